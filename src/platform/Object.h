@@ -1,0 +1,81 @@
+#pragma once
+// Every scene object and component is an Object with a slot in one table.
+// A Ref<T> keeps the slot index and the generation it saw; once the object is
+// destroyed the slot's generation moves on and the Ref reads as null, so a
+// reference that outlives its target can never dangle.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace sk {
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    uint32_t SlotIndex() const { return m_Slot; }
+    uint32_t SlotGeneration() const { return m_Generation; }
+    // True from creation until a Destroy request; the memory lives on until
+    // the end of the frame.
+    bool IsAlive() const { return !m_DestroyRequested; }
+    // Engine use: marks the object as going away at the end of the frame.
+    void MarkDestroyRequested() { m_DestroyRequested = true; }
+
+protected:
+    bool m_DestroyRequested = false;
+
+private:
+    uint32_t m_Slot;
+    uint32_t m_Generation;
+};
+
+// The slot table. Index 0 is never used, so a default Ref is null.
+class ObjectTable {
+public:
+    static uint32_t Acquire(Object* o, uint32_t& generation);
+    static void Release(uint32_t slot);
+    static Object* Lookup(uint32_t slot, uint32_t generation);
+    static size_t LiveCount();
+
+private:
+    struct Entry {
+        Object* ptr = nullptr;
+        uint32_t generation = 1;
+    };
+    static std::vector<Entry>& Entries();
+    static std::vector<uint32_t>& FreeList();
+};
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) {
+        if (p) {
+            m_Slot = p->SlotIndex();
+            m_Generation = p->SlotGeneration();
+        }
+    }
+    template <class U>
+    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.Get())) {}
+
+    // Null once the target was destroyed (at the end of the frame of its
+    // Destroy request) or was never set.
+    T* Get() const { return static_cast<T*>(ObjectTable::Lookup(m_Slot, m_Generation)); }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool operator==(const Ref& o) const { return Get() == o.Get(); }
+    bool operator==(const T* p) const { return Get() == p; }
+    void Reset() { m_Slot = 0; m_Generation = 0; }
+
+private:
+    uint32_t m_Slot = 0;
+    uint32_t m_Generation = 0;
+};
+
+}  // namespace sk
