@@ -1,1 +1,50 @@
-int main() { return 0; }
+// shopkeeper: the game in a window, headless, or its content and save tools.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "app/HeadlessRunner.h"
+#include "app/SaveCommand.h"
+#include "app/Validate.h"
+#include "app/WindowRunner.h"
+
+using namespace sk::game;
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Shopkeeper: an idle store-management game"};
+    AppOptions app;
+    app.contentDir = SHOPKEEPER_CONTENT_DIR;
+    HeadlessOptions run;
+    bool headless = false;
+    cli.add_flag("--headless", headless, "Run without a window at a fixed frame rate");
+    cli.add_option("--frames", run.frames, "Frames to run headless")->check(CLI::PositiveNumber);
+    cli.add_option("--fps", run.fps, "Frames per second of a headless run")->check(CLI::Range(1.0f, 1000.0f));
+    cli.add_option("--save", app.savePath, "Save file (default: the user's data directory)");
+    cli.add_option("--content", app.contentDir, "Content folder")->check(CLI::ExistingDirectory);
+    cli.add_option("--dump", run.dumpPath, "Write the state as JSON when the run ends");
+
+    auto* validate = cli.add_subcommand("validate", "Check every content file and print every error");
+    std::string validateDir;
+    validate->add_option("dir", validateDir, "Content folder (default: the game's content)");
+
+    auto* save = cli.add_subcommand("save", "Show, export, import or reset the save");
+    std::string saveAction, saveFile;
+    save->add_option("action", saveAction, "show | export | import | reset")->required();
+    save->add_option("file", saveFile, "JSON file for export and import");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+
+    if (*validate) {
+        auto errors = ValidateContent(validateDir.empty() ? app.contentDir : validateDir);
+        for (auto& e : errors) std::cerr << e << "\n";
+        std::cout << (errors.empty() ? "content is valid" : std::to_string(errors.size()) + " error(s)") << "\n";
+        return errors.empty() ? 0 : 1;
+    }
+    if (*save) return RunSaveCommand(app.savePath, saveAction, saveFile);
+    if (headless) return RunHeadless(app, run);
+    return RunWindow(app);
+}

@@ -1,6 +1,7 @@
 #include "platform/ContentLoader.h"
 
 #include <fstream>
+#include <unordered_map>
 #include <sstream>
 
 #include "platform/ComponentRegistry.h"
@@ -10,6 +11,15 @@ namespace sk {
 
 namespace {
 constexpr int kMaxTemplateDepth = 16;
+
+// Which template each object was made from, for copies.
+std::unordered_map<uint32_t, std::pair<uint32_t, std::string>>& TemplateSources() {
+    static std::unordered_map<uint32_t, std::pair<uint32_t, std::string>> m;
+    return m;
+}
+void RecordTemplate(GameObject* go, const std::string& asset) {
+    TemplateSources()[go->SlotIndex()] = {go->SlotGeneration(), asset};
+}
 
 const char* kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale",
                              "components", "children", "template"};
@@ -147,6 +157,7 @@ GameObject* ContentLoader::BuildTemplateInstance(const std::string& assetName, S
     ctx.Pop();
     Resolve(ctx, scene, root);
     for (auto& e : ctx.Errors()) outer.ErrorAt(outer.JsonPath(), "in template: " + e);
+    if (root) RecordTemplate(root, assetName);
     return root;
 }
 
@@ -259,8 +270,35 @@ GameObject* ContentLoader::Instantiate(const std::string& assetName, Scene& scen
         Log::Error("{}", e);
         if (errors) errors->push_back(e);
     }
-    if (root) root->SetActive(active);
+    if (root) {
+        RecordTemplate(root, assetName);
+        root->SetActive(active);
+    }
     return root;
+}
+
+std::string ContentLoader::TemplateOf(const GameObject* go) {
+    if (!go) return {};
+    auto it = TemplateSources().find(go->SlotIndex());
+    if (it == TemplateSources().end() || it->second.first != go->SlotGeneration()) return {};
+    return it->second.second;
+}
+
+GameObject* ContentLoader::Clone(GameObject* original, Transform* parent) {
+    std::string asset = TemplateOf(original);
+    if (asset.empty() || !original->scene()) {
+        Log::Warning("'{}' is not made from a template and cannot be copied.", original ? original->Path() : "null");
+        return nullptr;
+    }
+    Scene& scene = parent ? *parent->gameObject().scene() : *original->scene();
+    GameObject* copy = Instantiate(asset, scene, parent ? &parent->gameObject() : nullptr);
+    if (!copy) return nullptr;
+    copy->SetName(original->name());
+    copy->transform().SetLocalPosition(original->transform().LocalPosition());
+    copy->transform().SetLocalRotation(original->transform().LocalRotation());
+    copy->transform().SetLocalScale(original->transform().LocalScale());
+    copy->SetActive(true);
+    return copy;
 }
 
 }  // namespace sk

@@ -52,6 +52,12 @@ public:
     GameObject* Instantiate(const std::string& assetName, Scene& scene, GameObject* parent = nullptr,
                             std::vector<std::string>* errors = nullptr);
 
+    // A copy of an object that was made from a template: a new instance of
+    // that template under `parent`, at the original's local pose. Objects not
+    // made from a template cannot be copied (null, with a warning).
+    GameObject* Clone(GameObject* original, Transform* parent);
+    static std::string TemplateOf(const GameObject* go);
+
     // The parsed template (cached); null with `error` set when unreadable.
     const nlohmann::json* Template(const std::string& assetName, std::string* error);
 

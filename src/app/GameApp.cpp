@@ -1,0 +1,89 @@
+#include "app/GameApp.h"
+
+#include "flow/BuiltinDataComponent.h"
+#include "flow/GameEntry.h"
+#include "flow/Procedures.h"
+#include "platform/BaseComponent.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/Log.h"
+#include "platform/PlatformComponents.h"
+#include "util/TaskManager.h"
+#include "world/GameComponents.h"
+#include "world/UserComponent.h"
+
+namespace sk::game {
+
+GameApp::GameApp(AppOptions options)
+    : m_Options(std::move(options)), m_Resolver(m_Options.contentDir), m_Loader(m_Resolver), m_Tables(m_Resolver) {}
+
+GameApp::~GameApp() {
+    Shutdown();
+    GameEntry::Reset();
+}
+
+bool GameApp::Boot(std::string* error) {
+    RegisterPlatformComponents();
+    RegisterGameComponents();
+
+    m_Settings = SettingsStore::Open(m_Options.savePath.empty() ? SettingsStore::DefaultPath() : m_Options.savePath);
+    if (!m_Settings) {
+        if (error) *error = "cannot open the save";
+        return false;
+    }
+    m_Settings->AttachTo(m_Engine);
+    m_Events.AttachTo(m_Engine);
+    m_Fsm.AttachTo(m_Engine);
+    m_Tweens.AttachTo(m_Engine);
+    AttachPlatformServices(m_Engine);
+    m_Scenes = std::make_unique<SceneService>(m_Engine, m_Loader, m_Events);
+    m_Entities = std::make_unique<EntityManager>(m_Engine, m_Loader, m_Events);
+    for (const char* g : {"Customer", "Assistant", "Default"}) m_Entities->AddEntityGroup(g);
+    m_Forms = std::make_unique<FormManager>(m_Engine, m_Loader, m_Events);
+    m_Forms->AddUIGroup("Default", 0);
+
+    // The entry scene: the framework's entry object and its components.
+    Scene& entry = m_Engine.PersistentScene();
+    GameObject* root = entry.CreateGameObject("GameFramework");
+    GameObject* builtin = entry.CreateGameObject("Builtin", root);
+    GameObject* custom = entry.CreateGameObject("Customs", root);
+    GameObject* tasks = entry.CreateGameObject("TaskManager", custom);
+
+    GameEntry::Base = builtin->AddComponent<BaseComponent>();
+    GameEntry::DataTable = &m_Tables;
+    GameEntry::Entity = m_Entities.get();
+    GameEntry::Event = &m_Events;
+    GameEntry::Fsm = &m_Fsm;
+    GameEntry::Localization = &m_Localization;
+    GameEntry::Procedure = &m_Procedures;
+    GameEntry::Resource = &m_Resolver;
+    GameEntry::Scene = m_Scenes.get();
+    GameEntry::Setting = m_Settings.get();
+    GameEntry::UI = m_Forms.get();
+
+    // The game's slots, in their order; the custom ones need the entry root.
+    GameEntry::BuiltinData = builtin->AddComponent<BuiltinDataComponent>();
+    if (GameObject* entryRoot = GameEntry::BuiltinData->gameObject().parent()) {
+        tasks->AddComponent<TaskManager>();
+        GameEntry::TaskManager = entryRoot->GetComponentInChildren<TaskManager>(true);
+        GameEntry::User = builtin->AddComponent<UserComponent>();
+    }
+
+    std::vector<std::unique_ptr<FsmState<ProcedureManager>>> procs;
+    procs.push_back(std::make_unique<ProcedureLaunch>());
+    procs.push_back(std::make_unique<ProcedureSplash>());
+    procs.push_back(std::make_unique<ProcedureInitResources>());
+    procs.push_back(std::make_unique<ProcedurePreload>());
+    procs.push_back(std::make_unique<ProcedureMain>());
+    if (!m_Procedures.Initialize(m_Fsm, std::move(procs)) || !m_Procedures.StartProcedure<ProcedureLaunch>()) {
+        if (error) *error = "cannot start the procedures";
+        return false;
+    }
+    m_Booted = true;
+    return true;
+}
+
+void GameApp::Shutdown() {
+    if (m_Settings) m_Settings->Commit();
+}
+
+}  // namespace sk::game

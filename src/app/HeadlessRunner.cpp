@@ -1,0 +1,43 @@
+#include "app/HeadlessRunner.h"
+
+#include <fstream>
+
+#include "app/StateDump.h"
+#include "platform/Log.h"
+
+namespace sk::game {
+
+int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
+    LogCapture capture;
+    GameApp app(appOptions);
+    std::string error;
+    if (!app.Boot(&error)) {
+        Log::Error("{}", error);
+        return 1;
+    }
+    // The wall clock moves with the frames, so a run is the same every time.
+    auto wall = std::make_unique<ManualWallClock>();
+    ManualWallClock* wallRaw = wall.get();
+    app.engine().SetWallClock(std::move(wall));
+    const float dt = 1.0f / run.fps;
+    double wallMs = 0;
+    for (int64_t i = 0; i < run.frames; ++i) {
+        app.Frame(dt);
+        wallMs += dt * 1000.0;
+        int64_t whole = static_cast<int64_t>(wallMs);
+        wallRaw->Advance(whole);
+        wallMs -= static_cast<double>(whole);
+    }
+    app.Shutdown();
+    if (!run.dumpPath.empty()) {
+        std::ofstream out(run.dumpPath);
+        if (!out) {
+            Log::Error("cannot write the dump to {}", run.dumpPath);
+            return 1;
+        }
+        out << MakeStateDump(app, run.frames, capture.Warnings()).dump(2) << "\n";
+    }
+    return 0;
+}
+
+}  // namespace sk::game

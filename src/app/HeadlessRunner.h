@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+#include "app/GameApp.h"
+
+namespace sk::game {
+
+struct HeadlessOptions {
+    int64_t frames = 600;
+    float fps = 60;
+    std::string dumpPath;
+};
+
+// Runs the game without a window at a fixed frame time; writes the dump.
+int RunHeadless(const AppOptions& app, const HeadlessOptions& run);
+
+}  // namespace sk::game

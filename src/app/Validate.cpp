@@ -1,0 +1,92 @@
+#include "app/Validate.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "flow/DataRows.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/ContentLoader.h"
+#include "platform/DataTable.h"
+#include "platform/Engine.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/PlatformComponents.h"
+#include "world/GameComponents.h"
+
+namespace sk::game {
+
+namespace {
+template <class Row>
+void CheckTable(const nlohmann::json& doc, const std::string& path, std::vector<std::string>& errors) {
+    DataTable<Row> t;
+    ReadContext ctx(path);
+    t.Parse(doc, ctx);
+    errors.insert(errors.end(), ctx.Errors().begin(), ctx.Errors().end());
+}
+}  // namespace
+
+std::vector<std::string> ValidateContent(const std::string& dir) {
+    namespace fs = std::filesystem;
+    RegisterPlatformComponents();
+    RegisterGameComponents();
+    std::vector<std::string> errors;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return {dir + ": not a content folder"};
+
+    // Objects are only built here, never brought to life: nothing of the game runs.
+    Engine engine;
+    ContentResolver resolver(dir);
+    ContentLoader loader(resolver);
+    std::vector<fs::path> files;
+    for (auto& e : fs::recursive_directory_iterator(dir, ec))
+        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (auto& file : files) {
+        std::string path = file.string();
+        std::string rel = fs::relative(file, dir, ec).generic_string();
+        std::string err;
+        auto doc = ContentLoader::ReadJsonFile(path, &err);
+        if (!doc) {
+            errors.push_back(err);
+            continue;
+        }
+        std::string top = rel.substr(0, rel.find('/'));
+        std::string stem = file.stem().string();
+        if (top == "Scenes") {
+            Scene& scene = engine.CreateScene(rel);
+            ReadContext ctx(path);
+            loader.BuildScene(*doc, scene, ctx);
+            errors.insert(errors.end(), ctx.Errors().begin(), ctx.Errors().end());
+            engine.UnloadScene(scene);
+            engine.Frame(0);
+        } else if (top == "DataTables") {
+            if (stem == "Scene") CheckTable<DRScene>(*doc, path, errors);
+            else if (stem == "Entity") CheckTable<DREntity>(*doc, path, errors);
+            else if (stem == "UIForm") CheckTable<DRUIForm>(*doc, path, errors);
+            else if (stem == "Music") CheckTable<DRMusic>(*doc, path, errors);
+            else if (stem == "Sound") CheckTable<DRSound>(*doc, path, errors);
+            else errors.push_back(path + ": $: no data table of this name is known");
+        } else if (top == "Localization") {
+            Localization l;
+            if (!l.Load(resolver, stem, &err)) errors.push_back(err);
+        } else {
+            // Templates: entities, forms and shared pieces.
+            Scene& scene = engine.CreateScene(rel);
+            std::string asset = rel.substr(0, rel.size() - 5);
+            GameObject* go = nullptr;
+            {
+                std::vector<std::string> errs;
+                Log::SetConsoleEnabled(false);
+                go = loader.Instantiate(asset, scene, nullptr, &errs);
+                Log::SetConsoleEnabled(true);
+                errors.insert(errors.end(), errs.begin(), errs.end());
+            }
+            (void)go;
+            engine.UnloadScene(scene);
+            engine.Frame(0);
+        }
+    }
+    return errors;
+}
+
+}  // namespace sk::game

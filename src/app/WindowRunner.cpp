@@ -1,0 +1,60 @@
+#include "app/WindowRunner.h"
+
+#include <chrono>
+#include <iostream>
+
+#include "platform/Camera.h"
+#include "platform/Log.h"
+
+#ifdef SHOPKEEPER_HAS_WINDOW
+#include "render/Renderer.h"
+#include "render/Window.h"
+#endif
+
+namespace sk::game {
+
+#ifdef SHOPKEEPER_HAS_WINDOW
+int RunWindow(const AppOptions& options) {
+    render::Window window;
+    std::string error;
+    if (!window.Open(1280, 720, "Shopkeeper", &error)) {
+        std::cerr << "shopkeeper: no window could be opened (" << error << "); try --headless\n";
+        return 1;
+    }
+    render::Renderer renderer;
+    if (!renderer.Init(&error)) {
+        std::cerr << "shopkeeper: the renderer did not start (" << error << "); try --headless\n";
+        return 1;
+    }
+    GameApp app(options);
+    if (!app.Boot(&error)) {
+        std::cerr << "shopkeeper: " << error << "\n";
+        return 1;
+    }
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    bool running = true;
+    while (running) {
+        for (const render::InputEvent& e : window.PollEvents())
+            if (e.Type == render::InputEventType::Quit) running = false;
+        auto now = clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        if (dt > 0.1f) dt = 0.1f;  // a stall is not a leap in game time
+        app.Frame(dt);
+        window.UpdateCameraScreens();
+        if (Camera* cam = Camera::Main()) renderer.DrawWorld(app.engine(), *cam);
+        window.SwapBuffers();
+    }
+    app.Shutdown();
+    renderer.Shutdown();
+    return 0;
+}
+#else
+int RunWindow(const AppOptions&) {
+    std::cerr << "shopkeeper: this build has no window front end; run with --headless\n";
+    return 1;
+}
+#endif
+
+}  // namespace sk::game

@@ -1,0 +1,7 @@
+#include "characters/CustomerManager.h"
+
+namespace sk::game {
+
+void CustomerManager::Update() {}
+
+}  // namespace sk::game
