@@ -1,0 +1,106 @@
+#pragma once
+// Draws what the scenes hold, through one camera: every active mesh renderer
+// lit by a sun and ambient light, soft blob shadows on the ground, particles
+// and text labels facing the camera. The screen overlay (HUD, forms) is drawn
+// afterwards through overlay(). Needs the window's GL context to be current.
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Matrix4.h"
+#include "platform/MeshRenderer.h"
+#include "render/BlobShadow.h"
+#include "render/Overlay.h"
+#include "render/Shader.h"
+#include "render/SpriteBatch.h"
+#include "render/TextAtlas.h"
+#include "render/Texture.h"
+
+namespace sk {
+class TextMesh;
+class ParticleSystem;
+class Light;
+}  // namespace sk
+
+namespace sk::render {
+
+struct RenderStats {
+    int Meshes = 0;
+    int Shadows = 0;
+    int Particles = 0;
+    int Glyphs = 0;
+    int DrawCalls = 0;
+};
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Builds the shaders and the shape meshes. `fontPath` empty: the default font.
+    bool Init(std::string* error, const std::string& fontPath = "");
+    void Shutdown();
+
+    // Clears the camera's screen to its background colour and draws the world.
+    void DrawWorld(Engine& engine, Camera& camera);
+
+    // The 2D batch for the HUD; Begin it after DrawWorld.
+    Overlay& overlay() { return *m_Overlay; }
+    Texture LoadTexture(const std::string& path);
+
+    const RenderStats& LastStats() const { return m_Stats; }
+    BlobShadowSettings& Shadows() { return m_ShadowSettings; }
+
+private:
+    struct GpuMesh {
+        unsigned Vao = 0, Vbo = 0, Ibo = 0;
+        int IndexCount = 0;
+    };
+    struct MeshItem {
+        Matrix4 World;
+        Color Tint;
+        PrimitiveShape Shape;
+        float RingFraction;
+        bool CastShadows;
+        float Depth;
+    };
+    struct TextItem {
+        const TextMesh* Text;
+        Vector3 Position;
+        float Scale;
+    };
+
+    void Collect(GameObject& go, const Vector3& parentPos, const Quaternion& parentRot, const Vector3& parentScale);
+    void DrawMeshes(const std::vector<MeshItem>& items, const Camera& camera, bool transparent);
+    void DrawShadows();
+    void DrawBillboards(const Camera& camera);
+    void UploadMesh(GpuMesh& m, const struct MeshData& data, bool dynamic);
+
+    Shader m_Lit;
+    GpuMesh m_Meshes[7];
+    GpuMesh m_Ring;
+    SpriteBatch m_Batch;
+    TextAtlas m_Text;
+    Texture m_White, m_Disc;
+    std::unique_ptr<Overlay> m_Overlay;
+    BlobShadowSettings m_ShadowSettings;
+    bool m_Ready = false;
+
+    // Gathered each frame.
+    std::vector<MeshItem> m_Opaque, m_Transparent;
+    std::vector<TextItem> m_Texts;
+    std::vector<const ParticleSystem*> m_ParticleSystems;
+    const Light* m_Light = nullptr;
+    Vector3 m_LightForward;
+    Matrix4 m_View;
+    std::set<std::string> m_WarnedFonts;
+    RenderStats m_Stats;
+    std::vector<Font::Quad> m_GlyphQuads;
+};
+
+}  // namespace sk::render
