@@ -1,0 +1,62 @@
+#include "support/TestWorld.h"
+
+#include "flow/DataRows.h"
+#include "flow/GameEntry.h"
+#include "platform/PlatformComponents.h"
+#include "world/EntityExtension.h"
+#include "world/GameComponents.h"
+
+namespace sk::test {
+
+TestWorld::TestWorld(std::unique_ptr<SettingsStore> store)
+    : resolver(SHOPKEEPER_CONTENT_DIR), loader(resolver), tables(resolver) {
+    Log::SetConsoleEnabled(false);
+    RegisterPlatformComponents();
+    game::RegisterGameComponents();
+    game::GameEntry::Reset();
+    game::EntityExtension::ResetSerialId();
+    settings = store ? std::move(store) : SettingsStore::InMemory();
+    settings->AttachTo(engine);
+    events.AttachTo(engine);
+    fsm.AttachTo(engine);
+    tweens.AttachTo(engine);
+    AttachPlatformServices(engine);
+    scenes = std::make_unique<SceneService>(engine, loader, events);
+    entities = std::make_unique<EntityManager>(engine, loader, events);
+    for (const char* g : {"Customer", "Assistant", "Default"}) entities->AddEntityGroup(g);
+    forms = std::make_unique<FormManager>(engine, loader, events);
+    forms->AddUIGroup("Default", 0);
+    tables.Load<game::DREntity>("Entity");
+    tables.Load<game::DRScene>("Scene");
+    localization.Load(resolver, "en");
+    using game::GameEntry;
+    GameEntry::DataTable = &tables;
+    GameEntry::Entity = entities.get();
+    GameEntry::Event = &events;
+    GameEntry::Fsm = &fsm;
+    GameEntry::Localization = &localization;
+    GameEntry::Resource = &resolver;
+    GameEntry::Scene = scenes.get();
+    GameEntry::Setting = settings.get();
+    GameEntry::UI = forms.get();
+}
+
+TestWorld::~TestWorld() {
+    game::GameEntry::Reset();
+    Log::SetConsoleEnabled(true);
+}
+
+Scene& TestWorld::LoadScene(const std::string& json, std::vector<std::string>* errors) {
+    Scene& scene = engine.CreateScene("test");
+    ReadContext ctx("inline.json");
+    auto built = loader.BuildScene(nlohmann::json::parse(json), scene, ctx);
+    ContentLoader::ActivateRoots(built);
+    if (errors) *errors = ctx.Errors();
+    return scene;
+}
+
+void TestWorld::Step(int frames, float dt) {
+    for (int i = 0; i < frames; ++i) engine.Frame(dt);
+}
+
+}  // namespace sk::test
