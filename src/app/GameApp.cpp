@@ -24,6 +24,14 @@ GameApp::~GameApp() {
 bool GameApp::Boot(std::string* error) {
     RegisterPlatformComponents();
     RegisterGameComponents();
+    {
+        // Without a readable scene table there is no level to start.
+        std::string err;
+        if (!ContentLoader::ReadJsonFile(m_Resolver.PathOf("DataTables/Scene"), &err)) {
+            if (error) *error = "unreadable content: " + err;
+            return false;
+        }
+    }
 
     m_Settings = SettingsStore::Open(m_Options.savePath.empty() ? SettingsStore::DefaultPath() : m_Options.savePath);
     if (!m_Settings) {
