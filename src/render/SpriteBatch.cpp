@@ -33,7 +33,8 @@ uniform int u_AlphaTexture;
 out vec4 o_Color;
 void main() {
     vec4 t = texture(u_Texture, v_Uv);
-    if (u_AlphaTexture != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+    // Glyph coverage, firmed up: minified text otherwise fades to a haze.
+    if (u_AlphaTexture != 0) t = vec4(1.0, 1.0, 1.0, clamp(t.r * 1.6, 0.0, 1.0));
     o_Color = v_Color * t;
     if (o_Color.a <= 0.002) discard;
 }
