@@ -1,5 +1,6 @@
 #include "platform/PlatformComponents.h"
 
+#include "platform/Animator.h"
 #include "platform/BoxCollider.h"
 #include "platform/Camera.h"
 #include "platform/CapsuleCollider.h"
@@ -15,6 +16,7 @@ namespace sk {
 void RegisterPlatformComponents() {
     auto& r = ComponentRegistry::Instance();
     r.Register<MeshRenderer>("MeshRenderer");
+    r.Register<Animator>("Animator");
     r.Register<TextMesh>("TextMesh");
     r.Register<Camera>("Camera");
     r.Register<Light>("Light");
