@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "platform/Camera.h"
 #include "platform/Log.h"
@@ -14,7 +15,7 @@
 namespace sk::game {
 
 #ifdef SHOPKEEPER_HAS_WINDOW
-int RunWindow(const AppOptions& options) {
+int RunWindow(const AppOptions& options, const WindowOptions& run) {
     render::Window window;
     std::string error;
     if (!window.Open(1280, 720, "Shopkeeper", &error)) {
@@ -34,7 +35,7 @@ int RunWindow(const AppOptions& options) {
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     bool running = true;
-    while (running) {
+    for (int64_t frame = 1; running; ++frame) {
         for (const render::InputEvent& e : window.PollEvents())
             if (e.Type == render::InputEventType::Quit) running = false;
         auto now = clock::now();
@@ -44,14 +45,25 @@ int RunWindow(const AppOptions& options) {
         app.Frame(dt);
         window.UpdateCameraScreens();
         if (Camera* cam = Camera::Main()) renderer.DrawWorld(app.engine(), *cam);
+        if (run.frames > 0 && frame >= run.frames) {
+            running = false;
+            auto st = renderer.LastStats();
+            Log::Info("last frame: {} meshes, {} shadows, {} glyphs, {} draw calls", st.Meshes, st.Shadows, st.Glyphs, st.DrawCalls);
+            if (!run.screenshotPath.empty() && !window.SaveScreenshot(run.screenshotPath))
+                std::cerr << "shopkeeper: cannot write the screenshot " << run.screenshotPath << "\n";
+        }
         window.SwapBuffers();
+        // Without vsync (a virtual display) the loop would spin; hold 60 frames a second.
+        auto spent = clock::now() - now;
+        auto budget = std::chrono::microseconds(16667);
+        if (spent < budget) std::this_thread::sleep_for(budget - spent);
     }
     app.Shutdown();
     renderer.Shutdown();
     return 0;
 }
 #else
-int RunWindow(const AppOptions&) {
+int RunWindow(const AppOptions&, const WindowOptions&) {
     std::cerr << "shopkeeper: this build has no window front end; run with --headless\n";
     return 1;
 }

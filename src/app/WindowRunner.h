@@ -1,9 +1,15 @@
 #pragma once
+#include <string>
+
 #include "app/GameApp.h"
 
 namespace sk::game {
 
 // Plays the game in a window; without a display says so and returns non-zero.
-int RunWindow(const AppOptions& app);
+struct WindowOptions {
+    int64_t frames = 0;          // 0: until the window is closed
+    std::string screenshotPath;  // written after the last frame
+};
+int RunWindow(const AppOptions& app, const WindowOptions& window = {});
 
 }  // namespace sk::game

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     cli.add_option("--save", app.savePath, "Save file (default: the user's data directory)");
     cli.add_option("--content", app.contentDir, "Content folder")->check(CLI::ExistingDirectory);
     cli.add_option("--dump", run.dumpPath, "Write the state as JSON when the run ends");
+    WindowOptions window;
+    cli.add_option("--screenshot", window.screenshotPath, "In a window: save a PNG after --frames frames");
 
     auto* validate = cli.add_subcommand("validate", "Check every content file and print every error");
     std::string validateDir;
@@ -46,5 +48,6 @@ int main(int argc, char** argv) {
     }
     if (*save) return RunSaveCommand(app.savePath, saveAction, saveFile);
     if (headless) return RunHeadless(app, run);
-    return RunWindow(app);
+    window.frames = cli.count("--frames") ? run.frames : 0;
+    return RunWindow(app, window);
 }
