@@ -5,6 +5,7 @@
 #include "flow/Procedures.h"
 #include "platform/BaseComponent.h"
 #include "platform/ComponentRegistry.h"
+#include "platform/Joystick.h"
 #include "platform/Log.h"
 #include "platform/PlatformComponents.h"
 #include "util/TaskManager.h"
@@ -42,7 +43,9 @@ bool GameApp::Boot(std::string* error) {
     m_Events.AttachTo(m_Engine);
     m_Fsm.AttachTo(m_Engine);
     m_Tweens.AttachTo(m_Engine);
-    AttachPlatformServices(m_Engine);
+    m_Physics.AttachTo(m_Engine);
+    Joystick::Get().Reset();
+    Joystick::Get().AttachTo(m_Engine);
     m_Scenes = std::make_unique<SceneService>(m_Engine, m_Loader, m_Events);
     m_Entities = std::make_unique<EntityManager>(m_Engine, m_Loader, m_Events);
     for (const char* g : {"Customer", "Assistant", "Default"}) m_Entities->AddEntityGroup(g);

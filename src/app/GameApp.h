@@ -12,6 +12,7 @@
 #include "platform/FormManager.h"
 #include "platform/Fsm.h"
 #include "platform/Localization.h"
+#include "platform/PhysicsWorld.h"
 #include "platform/ProcedureManager.h"
 #include "platform/SceneService.h"
 #include "platform/SettingsStore.h"
@@ -53,6 +54,7 @@ private:
     DataTableManager m_Tables;
     Localization m_Localization;
     TweenManager m_Tweens;
+    PhysicsWorld m_Physics;
     std::unique_ptr<SettingsStore> m_Settings;
     std::unique_ptr<SceneService> m_Scenes;
     std::unique_ptr<EntityManager> m_Entities;

@@ -2,19 +2,28 @@
 
 #include <fstream>
 
+#include "app/Script.h"
 #include "app/StateDump.h"
+#include "platform/Joystick.h"
 #include "platform/Log.h"
 
 namespace sk::game {
 
 int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
     LogCapture capture;
-    GameApp app(appOptions);
     std::string error;
+    Script script;
+    bool scripted = !run.scriptPath.empty();
+    if (scripted && !script.Load(run.scriptPath, &error)) {
+        Log::Error("{}", error);
+        return 1;
+    }
+    GameApp app(appOptions);
     if (!app.Boot(&error)) {
         Log::Error("{}", error);
         return 1;
     }
+    if (scripted) script.ApplySettings(app.settings());
     // The wall clock moves with the frames, so a run is the same every time.
     auto wall = std::make_unique<ManualWallClock>();
     ManualWallClock* wallRaw = wall.get();
@@ -22,6 +31,7 @@ int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
     const float dt = 1.0f / run.fps;
     double wallMs = 0;
     for (int64_t i = 0; i < run.frames; ++i) {
+        if (scripted) script.BeforeFrame(app, i, capture.Warnings());
         app.Frame(dt);
         wallMs += dt * 1000.0;
         int64_t whole = static_cast<int64_t>(wallMs);

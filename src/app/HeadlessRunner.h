@@ -9,6 +9,7 @@ struct HeadlessOptions {
     int64_t frames = 600;
     float fps = 60;
     std::string dumpPath;
+    std::string scriptPath;
 };
 
 // Runs the game without a window at a fixed frame time; writes the dump.

@@ -35,10 +35,10 @@ public:
         };
         e.read = [name](Component& c, const nlohmann::json& j, ReadContext& ctx) {
             if constexpr (Reflected<T>) {
-                return ReadFields(j, static_cast<T&>(c), ctx, name.c_str(), {"type"});
+                return ReadFields(j, static_cast<T&>(c), ctx, name.c_str(), {"type", "enabled"});
             } else {
                 for (auto it = j.begin(); it != j.end(); ++it)
-                    if (it.key() != "type") {
+                    if (it.key() != "type" && it.key() != "enabled") {
                         ScopedPath sp(ctx, it.key());
                         ctx.Error("unknown field of " + name);
                     }

@@ -134,6 +134,11 @@ void ContentLoader::ApplyObjectFields(const nlohmann::json& j, GameObject* go, R
                 }
                 Component* c = entry->addOrGet(*go);
                 entry->read(*c, cj, ctx);
+                if (cj.contains("enabled")) {
+                    ScopedPath se(ctx, "enabled");
+                    bool enabled = true;
+                    if (ReadValue(cj["enabled"], enabled, ctx)) c->SetEnabled(enabled);
+                }
             }
         }
     }

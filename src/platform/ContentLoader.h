@@ -8,7 +8,7 @@
 //    "position": [x, y, z], "rotation": [x, y, z] (Euler degrees) or [x, y, z, w],
 //    "scale": [x, y, z] or a number,
 //    "template": "Templates/Shelf"   (optional: start from that template's object)
-//    "components": [{"type": "ShelfComponent", "Field": value, ...}, ...],
+//    "components": [{"type": "ShelfComponent", "enabled": true, "Field": value, ...}, ...],
 //    "children": [OBJECT, ...]}
 // A field that refers to an object names it by its path: in a scene from the
 // scene root ("Store/Shelf_1/Goods"), in a template from the template's root

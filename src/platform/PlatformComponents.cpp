@@ -4,6 +4,7 @@
 #include "platform/BoxCollider.h"
 #include "platform/Camera.h"
 #include "platform/CapsuleCollider.h"
+#include "platform/CharacterController.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Light.h"
 #include "platform/MeshRenderer.h"
@@ -24,8 +25,8 @@ void RegisterPlatformComponents() {
     r.Register<BoxCollider>("BoxCollider");
     r.Register<SphereCollider>("SphereCollider");
     r.Register<CapsuleCollider>("CapsuleCollider");
+    r.Register<CharacterController>("CharacterController");
 }
 
-void AttachPlatformServices(Engine&) {}
 
 }  // namespace sk

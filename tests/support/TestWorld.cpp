@@ -2,6 +2,7 @@
 
 #include "flow/DataRows.h"
 #include "flow/GameEntry.h"
+#include "platform/Joystick.h"
 #include "platform/PlatformComponents.h"
 #include "world/EntityExtension.h"
 #include "world/GameComponents.h"
@@ -20,7 +21,9 @@ TestWorld::TestWorld(std::unique_ptr<SettingsStore> store)
     events.AttachTo(engine);
     fsm.AttachTo(engine);
     tweens.AttachTo(engine);
-    AttachPlatformServices(engine);
+    physics.AttachTo(engine);
+    Joystick::Get().Reset();
+    Joystick::Get().AttachTo(engine);
     scenes = std::make_unique<SceneService>(engine, loader, events);
     entities = std::make_unique<EntityManager>(engine, loader, events);
     for (const char* g : {"Customer", "Assistant", "Default"}) entities->AddEntityGroup(g);

@@ -14,6 +14,7 @@
 #include "platform/FormManager.h"
 #include "platform/Fsm.h"
 #include "platform/Localization.h"
+#include "platform/PhysicsWorld.h"
 #include "platform/Log.h"
 #include "platform/SceneService.h"
 #include "platform/SettingsStore.h"
@@ -39,6 +40,7 @@ public:
     DataTableManager tables;
     Localization localization;
     TweenManager tweens;
+    PhysicsWorld physics;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<SceneService> scenes;
     std::unique_ptr<EntityManager> entities;
