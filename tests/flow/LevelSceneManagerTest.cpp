@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "flow/GameEntry.h"
 #include "flow/LevelSceneManager.h"
 #include "support/TestWorld.h"
@@ -14,7 +16,8 @@ using sk::test::TestWorld;
 
 class TinyScenes : public ::testing::Test {
 protected:
-    std::string dir = ::testing::TempDir() + "tiny_scenes";
+    std::string dir = ::testing::TempDir() + "tiny_scenes_" + std::to_string(::getpid()) + "_" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name();
     void SetUp() override {
         std::filesystem::create_directories(dir + "/Scenes");
         for (const char* n : {"a", "b"}) {
