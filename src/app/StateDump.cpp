@@ -6,7 +6,11 @@
 #include "fixtures/CharacterComponent.h"
 #include "fixtures/CheckstandComponent.h"
 #include "fixtures/FlyingEntities.h"
+#include "fixtures/OpenUIComponent.h"
 #include "fixtures/ShelfComponent.h"
+#include "fixtures/StorageComponent.h"
+#include "fixtures/UnlockFunctionComponent.h"
+#include "fixtures/VendingMachineComponent.h"
 #include "flow/GameEntry.h"
 #include "world/ShoppingGame.h"
 
@@ -79,6 +83,35 @@ nlohmann::json MakeStateDump(GameApp& app, int64_t frames, const std::vector<std
                             {"group", l->EntityGroupName()},
                             {"logic", l->LogicTypeName()}});
     d["entities"] = entities;
+    nlohmann::json machines = nlohmann::json::array(), zones = nlohmann::json::array();
+    if (game) {
+        for (const ActivityConfig& a : game->ActivityList) {
+            GameObject* go = a.TargetObject.Get();
+            if (!go) continue;
+            if (a.ActivityType == "VendingMachine")
+                if (auto* vm = go->GetComponent<VendingMachineComponent>()) {
+                    auto* zone = go->GetComponent<OpenUIComponent>();
+                    machines.push_back({{"id", zone ? zone->FunctionId : 0},
+                                        {"money", vm->Money},
+                                        {"capacity", vm->Capacity},
+                                        {"speed", vm->Speed}});
+                }
+            if (a.ActivityType == "LockedFunction")
+                if (auto* u = go->GetComponent<UnlockFunctionComponent>())
+                    zones.push_back({{"id", u->Id}, {"price", u->Price}, {"shown", go->ActiveInHierarchy()}});
+        }
+    }
+    d["vending_machines"] = machines;
+    d["unlock_zones"] = zones;
+    StorageComponent* storage = game ? game->Storage.Get() : nullptr;
+    MeshRenderer* ring = storage ? storage->ProgressbarRenderer.Get() : nullptr;
+    d["storage"] = storage ? nlohmann::json{{"angle", ring ? ring->GetFloat("_Angle") : 0.0f}} : nlohmann::json(nullptr);
+    int packages = 0, money = 0;
+    for (EntityLogic* l : app.entities().GetAllLoadedEntities()) {
+        packages += dynamic_cast<PackageEntity*>(l) != nullptr;
+        money += dynamic_cast<MoneyEntity*>(l) != nullptr;
+    }
+    d["in_flight"] = {{"packages", packages}, {"money", money}};
     d["warnings"] = warnings;
     return d;
 }
