@@ -6,6 +6,7 @@
 
 #include "platform/Camera.h"
 #include "platform/Log.h"
+#include "ui/GuiForm.h"
 
 #ifdef SHOPKEEPER_HAS_WINDOW
 #include "render/Renderer.h"
@@ -13,6 +14,12 @@
 #endif
 
 namespace sk::game {
+
+namespace {
+// Every mode of the program (play, headless, validate) reads the form
+// templates, so their component types are known before main() runs.
+const bool kUiTypesRegistered = (RegisterUiForms(), true);
+}  // namespace
 
 #ifdef SHOPKEEPER_HAS_WINDOW
 int RunWindow(const AppOptions& options, const WindowOptions& run) {

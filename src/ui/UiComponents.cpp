@@ -1,0 +1,21 @@
+#include "platform/ComponentRegistry.h"
+#include "ui/GuiForm.h"
+#include "ui/MySplash.h"
+#include "ui/SplashView.h"
+#include "ui/TimingBarComponent.h"
+#include "ui/UIMoneyForm.h"
+#include "ui/UITouchForm.h"
+
+namespace sk::game {
+
+void RegisterUiForms() {
+    RegisterUiComponents();
+    auto& r = ComponentRegistry::Instance();
+    r.Register<UITouchForm>("UITouchForm");
+    r.Register<UIMoneyForm>("UIMoneyForm");
+    r.Register<TimingBarComponent>("TimingBarComponent");
+    r.Register<MySplash>("MySplash");
+    r.Register<SplashView>("SplashView");
+}
+
+}  // namespace sk::game
