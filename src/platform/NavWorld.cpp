@@ -28,6 +28,11 @@ constexpr float kTeleportDistance = 1e-3f;
 // Below this speed a figure keeps its facing.
 constexpr float kTurnMinSpeed = 0.05f;
 
+// How far an agent looks for others to avoid. The crowd takes the first 32
+// agents it finds in that square and keeps the nearest six, so a wide range in
+// a dense crowd can miss the agent right next to it.
+float CollisionRange(float radius) { return std::max(0.75f, radius * 4.0f); }
+
 Vector3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
 
 float HorizontalDistance(const Vector3& a, const Vector3& b) {
@@ -218,7 +223,7 @@ bool NavWorld::Join(NavAgent& agent) {
     p.height = agent.Height;
     p.maxAcceleration = agent.Acceleration;
     p.maxSpeed = agent.m_Stopped ? 0 : agent.Speed;
-    p.collisionQueryRange = std::max(agent.Radius, 0.1f) * 12.0f;
+    p.collisionQueryRange = CollisionRange(agent.Radius);
     p.pathOptimizationRange = std::max(agent.Radius, 0.1f) * 30.0f;
     p.separationWeight = 2.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
@@ -301,7 +306,7 @@ void NavWorld::PushParameters(NavAgent& agent) {
     p.maxAcceleration = std::max(0.0f, agent.Acceleration);
     p.radius = radius;
     p.height = std::max(0.01f, agent.Height);
-    p.collisionQueryRange = std::max(radius, 0.1f) * 12.0f;
+    p.collisionQueryRange = CollisionRange(radius);
     p.pathOptimizationRange = std::max(radius, 0.1f) * 30.0f;
     m_Crowd->updateAgentParameters(agent.m_CrowdIndex, &p);
 }

@@ -37,7 +37,7 @@ class NavWorld {
 public:
     static constexpr int kDefaultMaxAgents = 1024;
     // Radius of the largest agent the crowd plans for (metres).
-    static constexpr float kMaxAgentRadius = 1.0f;
+    static constexpr float kMaxAgentRadius = 0.5f;
 
     explicit NavWorld(int maxAgents = kDefaultMaxAgents);
     ~NavWorld();
