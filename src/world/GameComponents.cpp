@@ -3,7 +3,9 @@
 #include "characters/Assistant.h"
 #include "characters/CameraFollower.h"
 #include "characters/Customer.h"
+#include "fixtures/AutoDestoryParticle.h"
 #include "fixtures/CashierComponent.h"
+#include "fixtures/HideByBoundary.h"
 #include "fixtures/CharacterComponent.h"
 #include "fixtures/CheckstandComponent.h"
 #include "fixtures/FlyingEntities.h"
@@ -44,6 +46,8 @@ void RegisterGameComponents() {
     r.Register<MoneyEntity>("MoneyEntity");
     r.Register<Tips>("Tips");
     r.Register<VipLabelEntity>("VipLabelEntity");
+    r.Register<AutoDestoryParticle>("AutoDestoryParticle");
+    r.Register<HideByBoundary>("HideByBoundary");
 }
 
 }  // namespace sk::game
