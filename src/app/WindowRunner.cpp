@@ -1,15 +1,26 @@
 #include "app/WindowRunner.h"
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
+#include <set>
 #include <thread>
 
+#include "flow/GameEntry.h"
 #include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/FormManager.h"
 #include "platform/Log.h"
+#include "platform/Sound.h"
+#include "platform/UILayout.h"
+#include "ui/BackgroundMusic.h"
 #include "ui/GuiForm.h"
+#include "ui/UITouchForm.h"
 
 #ifdef SHOPKEEPER_HAS_WINDOW
+#include "render/AudioMixer.h"
 #include "render/Renderer.h"
+#include "render/UiRenderer.h"
 #include "render/Window.h"
 #endif
 
@@ -22,6 +33,87 @@ const bool kUiTypesRegistered = (RegisterUiForms(), true);
 }  // namespace
 
 #ifdef SHOPKEEPER_HAS_WINDOW
+namespace {
+
+UITouchForm* TouchForm() {
+    if (!GameEntry::UI) return nullptr;
+    return dynamic_cast<UITouchForm*>(GameEntry::UI->GetUIForm(std::string(FormManager::FormAssetPrefix) + "UITouchForm"));
+}
+
+// The held movement keys as a stick direction (y up = forward).
+Vector2 KeyDirection(const std::set<render::Key>& held) {
+    using render::Key;
+    Vector2 d{};
+    if (held.count(Key::W) || held.count(Key::Up)) d.y += 1;
+    if (held.count(Key::S) || held.count(Key::Down)) d.y -= 1;
+    if (held.count(Key::D) || held.count(Key::Right)) d.x += 1;
+    if (held.count(Key::A) || held.count(Key::Left)) d.x -= 1;
+    return d;
+}
+
+// Routes the user's input: a press on a form element goes to the UI (a
+// button under it is clicked), any other press in the lower screen takes
+// the joystick; keys drive the same joystick.
+class InputRouter {
+public:
+    void Handle(const render::InputEvent& e, const UiFrame& ui) {
+        using render::InputEventType;
+        UITouchForm* touch = TouchForm();
+        Vector2 p = ui.screen.ToCanvas({e.X, e.Y});
+        switch (e.Type) {
+            case InputEventType::PointerDown: {
+                UiHit hit = HitTest(ui, p);
+                if (hit) {
+                    if (hit.button) hit.button->Click();
+                    m_UiPointers.insert(e.PointerId);
+                } else if (touch) {
+                    touch->PointerDown(e.PointerId, p, {ui.screen.Width, ui.screen.Height});
+                }
+                break;
+            }
+            case InputEventType::PointerMove:
+                if (touch && !m_UiPointers.count(e.PointerId)) touch->PointerMove(e.PointerId, p);
+                break;
+            case InputEventType::PointerUp:
+                m_UiPointers.erase(e.PointerId);
+                if (touch) touch->PointerUp(e.PointerId);
+                break;
+            case InputEventType::KeyDown:
+                if (e.KeyCode == render::Key::Escape) {
+                    if (!e.Repeat && touch) touch->BackKey();
+                } else {
+                    m_Keys.insert(e.KeyCode);
+                }
+                break;
+            case InputEventType::KeyUp:
+                m_Keys.erase(e.KeyCode);
+                break;
+            default:
+                break;
+        }
+        if (touch) touch->SetKeyDirection(KeyDirection(m_Keys));
+    }
+
+private:
+    std::set<int> m_UiPointers;
+    std::set<render::Key> m_Keys;
+};
+
+// The sound service of a window run: the mixer, or silence without a device.
+std::unique_ptr<SoundService> OpenSound(const ContentResolver& resolver) {
+    std::string error;
+    std::unique_ptr<SoundBackend> backend = render::AudioMixer::Open(&error);
+    if (!backend) {
+        Log::Info("no audio device ({}); the game plays silently", error);
+        backend = std::make_unique<SilentSoundBackend>();
+    }
+    auto sound = std::make_unique<SoundService>(resolver, std::move(backend));
+    sound->LoadTables();
+    return sound;
+}
+
+}  // namespace
+
 int RunWindow(const AppOptions& options, const WindowOptions& run) {
     render::Window window;
     std::string error;
@@ -39,23 +131,59 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
         std::cerr << "shopkeeper: " << error << "\n";
         return 1;
     }
+    // Before any form opens (the procedures open the HUD a second in).
+    GuiForm::LoadSharedFonts();
+    ContentResolver resolver(options.contentDir);
+    namespace fs = std::filesystem;
+    if (!BackgroundMusic::EnsureWav((fs::path(options.contentDir) / "Music" / "bgm_1.wav").string()))
+        Log::Warning("the background music cannot be written under {}", options.contentDir);
+    std::unique_ptr<SoundService> sound = OpenSound(resolver);
+    GameEntry::Sound = sound.get();
+
+    render::UiRenderer ui;
+    ui.Init((fs::path(options.contentDir) / "UI" / "Sprites").string());
+    InputRouter input;
+
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
+    double drawSeconds = 0;
+    int64_t drawnFrames = 0;
     bool running = true;
     for (int64_t frame = 1; running; ++frame) {
-        for (const render::InputEvent& e : window.PollEvents())
+        UiScreen screen = UiScreen::ForPixels(window.DrawableWidth(), window.DrawableHeight());
+        UiFrame before = CollectUi(app.engine(), screen, false);
+        for (const render::InputEvent& e : window.PollEvents()) {
             if (e.Type == render::InputEventType::Quit) running = false;
+            input.Handle(e, before);
+        }
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
         if (dt > 0.1f) dt = 0.1f;  // a stall is not a leap in game time
         app.Frame(dt);
         window.UpdateCameraScreens();
-        if (Camera* cam = Camera::Main()) renderer.DrawWorld(app.engine(), *cam);
+
+        auto drawStart = clock::now();
+        render::Overlay& overlay = renderer.overlay();
+        if (Camera* cam = Camera::Main()) {
+            ui.BeforeWorld(app.engine());
+            renderer.DrawWorld(app.engine(), *cam);
+            overlay.Begin(window.DrawableWidth(), window.DrawableHeight());
+            ui.AfterWorld(*cam, overlay);
+        } else {
+            overlay.Begin(window.DrawableWidth(), window.DrawableHeight());
+        }
+        ui.Draw(CollectUi(app.engine(), screen), overlay);
+        overlay.End();
+        drawSeconds += std::chrono::duration<double>(clock::now() - drawStart).count();
+        ++drawnFrames;
+
         if (run.frames > 0 && frame >= run.frames) {
             running = false;
             auto st = renderer.LastStats();
             Log::Info("last frame: {} meshes, {} shadows, {} glyphs, {} draw calls", st.Meshes, st.Shadows, st.Glyphs, st.DrawCalls);
+            Log::Info("drawing took {:.2f} ms a frame on average over {} frames", 1000 * drawSeconds / drawnFrames,
+                      drawnFrames);
             if (!run.screenshotPath.empty() && !window.SaveScreenshot(run.screenshotPath))
                 std::cerr << "shopkeeper: cannot write the screenshot " << run.screenshotPath << "\n";
         }
@@ -65,7 +193,9 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
         auto budget = std::chrono::microseconds(16667);
         if (spent < budget) std::this_thread::sleep_for(budget - spent);
     }
+    GameEntry::Sound = nullptr;
     app.Shutdown();
+    ui.Shutdown();
     renderer.Shutdown();
     return 0;
 }
