@@ -173,6 +173,16 @@ void NavWorld::RebuildCrowd() {
     *m_Crowd->getEditableFilter(0) = *m_Filter;
 }
 
+bool NavWorld::ScenesChanged() const {
+    Engine* e = m_Engine ? m_Engine : Engine::TryGet();
+    if (!e) return false;
+    std::vector<Scene*> now = e->Scenes();
+    if (now.size() != m_BakedScenes.size()) return true;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (now[i] != m_BakedScenes[i].first || now[i]->name() != m_BakedScenes[i].second) return true;
+    return false;
+}
+
 NavWorld::SceneSignature NavWorld::CurrentScenes() const {
     SceneSignature sig;
     Engine* e = m_Engine ? m_Engine : Engine::TryGet();
@@ -328,7 +338,7 @@ void NavWorld::WriteBack(NavAgent& agent, float dt) {
 // ---- step ----------------------------------------------------------------
 
 void NavWorld::Step(float dt) {
-    if (AutoBake && !m_Agents.empty() && (!m_BakedOnce || CurrentScenes() != m_BakedScenes)) {
+    if (AutoBake && !m_Agents.empty() && (!m_BakedOnce || ScenesChanged())) {
         std::string why;
         if (!BakeLoadedScenes(&why)) Log::Warning("navigation: the loaded scenes give no mesh: {}", why);
     }
@@ -346,8 +356,11 @@ void NavWorld::Step(float dt) {
             }
             continue;
         }
-        if (a->m_Written && Vector3::Distance(a->transform().Position(), a->m_LastWritten) > kTeleportDistance)
-            Relocate(*a, a->transform().Position());
+        // Put somewhere by hand: the agent follows, or, when nothing walkable
+        // is near, leaves the crowd until its object is back on the mesh.
+        if (a->m_Written && Vector3::Distance(a->transform().Position(), a->m_LastWritten) > kTeleportDistance &&
+            !Relocate(*a, a->transform().Position()))
+            Leave(*a);
     }
     for (NavAgent* a : m_Agents)
         if (a->m_CrowdIndex >= 0) PushParameters(*a);

@@ -98,6 +98,7 @@ public:
 private:
     using SceneSignature = std::vector<std::pair<const Scene*, std::string>>;
     SceneSignature CurrentScenes() const;
+    bool ScenesChanged() const;
     void RebuildCrowd();
     bool Join(NavAgent& agent);
     void Leave(NavAgent& agent);

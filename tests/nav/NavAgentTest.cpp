@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -58,7 +59,8 @@ TEST_F(AgentTest, WalksAroundTheWallNeverThroughItAndStopsAtItsStoppingDistance)
         ASSERT_LT(frames, 900) << "never arrived, stopping distance " << stopping;
         EXPECT_TRUE(wentAround);
         float left = Flat(a->transform().Position(), goal);
-        EXPECT_LE(left, stopping + 0.1f) << stopping;
+        // Strictly inside the stopping distance: the game checks "closer than" it.
+        EXPECT_LT(left, std::max(stopping, 0.1f)) << stopping;
         EXPECT_GE(left, stopping - 0.3f) << stopping;
         EXPECT_EQ(a->transform().Position(), a->NextPosition());
         // Around the wall is about 15.6 m; at 3.5 m/s that takes some 4.5 s.
@@ -182,6 +184,18 @@ TEST_F(AgentTest, MovingTheObjectByHandOrWarpingTakesTheAgentAlong) {
     ASSERT_GT(WalkUntilArrived(a), 0);
     EXPECT_LT(Flat(a->transform().Position(), {-8, 0, 8}), 0.1f);
     EXPECT_FALSE(a->Warp({300, 0, 300}));
+
+    // Carried off the mesh, it stays where it was put, out of the crowd,
+    // and walks again once it is back.
+    LogCapture log;
+    a->transform().SetPosition({300, 0, 300});
+    for (int i = 0; i < 3; ++i) e.Frame(kFrame);
+    EXPECT_FALSE(a->IsOnNavMesh());
+    EXPECT_EQ(a->transform().Position(), Vector3(300, 0, 300));
+    EXPECT_EQ(log.Warnings().size(), 1u);
+    a->transform().SetPosition({-8, 0, 4});
+    ASSERT_GT(WalkUntilArrived(a), 0);
+    EXPECT_LT(Flat(a->transform().Position(), {-8, 0, 8}), 0.1f);
 }
 
 TEST_F(AgentTest, TheFigureTurnsTowardWhereItWalksNoFasterThanItsAngularSpeed) {
