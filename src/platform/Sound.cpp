@@ -28,12 +28,18 @@ bool SoundService::LoadTables() {
         return (*doc)["rows"];
     };
     m_Music.clear();
-    for (const auto& r : rowsOf("Music"))
-        if (r.is_object() && r.value("Id", 0) != 0) m_Music[r["Id"].get<int>()] = {r["Id"].get<int>(), r.value("AssetName", "")};
     m_Sounds.clear();
-    for (const auto& r : rowsOf("Sound"))
-        if (r.is_object() && r.value("Id", 0) != 0)
-            m_Sounds[r["Id"].get<int>()] = {r["Id"].get<int>(), r.value("AssetName", ""), r.value("Volume", 1.0f)};
+    try {
+        for (const auto& r : rowsOf("Music"))
+            if (r.is_object() && r.value("Id", 0) != 0)
+                m_Music[r["Id"].get<int>()] = {r["Id"].get<int>(), r.value("AssetName", "")};
+        for (const auto& r : rowsOf("Sound"))
+            if (r.is_object() && r.value("Id", 0) != 0)
+                m_Sounds[r["Id"].get<int>()] = {r["Id"].get<int>(), r.value("AssetName", ""), r.value("Volume", 1.0f)};
+    } catch (const nlohmann::json::exception& e) {
+        Log::Warning("sound: a row of the sound tables has a wrong type: {}", e.what());
+        ok = false;
+    }
     return ok;
 }
 
