@@ -28,23 +28,23 @@
 
 namespace sk::test {
 
-struct ShelfSpec {
+struct ShelfPlan {
     Vector3 Position;
     int Slots = 6;
     int Stocked = 0;
 };
 
-struct BlockSpec {
+struct BlockPlan {
     Vector3 Center;
     Vector3 Size;
 };
 
 struct StoreLayout {
-    std::vector<ShelfSpec> Shelves;
+    std::vector<ShelfPlan> Shelves;
     Vector3 Spawn{0, 0, -12};
     Vector3 Checkstand{8, 0, 8};
     Vector3 Storage{-10, 0, 8};
-    std::vector<BlockSpec> Blocks;  // extra solid boxes
+    std::vector<BlockPlan> Blocks;  // extra solid boxes
     int DeskPieces = 40;
     bool Cashier = false;
     float FloorHalfSize = 20;
@@ -64,7 +64,7 @@ inline std::string StoreSceneJson(const StoreLayout& s) {
     using nlohmann::json;
     json store = json::array(), activities = json::array();
     for (size_t i = 0; i < s.Shelves.size(); ++i) {
-        const ShelfSpec& sh = s.Shelves[i];
+        const ShelfPlan& sh = s.Shelves[i];
         std::string n = "Shelf_" + std::to_string(i + 1);
         json goods = json::array(), list = json::array();
         for (int g = 0; g < sh.Slots; ++g) {
