@@ -8,6 +8,7 @@
 #include "platform/Joystick.h"
 #include "platform/Log.h"
 #include "platform/PlatformComponents.h"
+#include "ui/GuiForm.h"
 #include "util/TaskManager.h"
 #include "world/GameComponents.h"
 #include "world/UserComponent.h"
@@ -44,6 +45,7 @@ bool GameApp::Boot(std::string* error) {
     m_Fsm.AttachTo(m_Engine);
     m_Tweens.AttachTo(m_Engine);
     m_Physics.AttachTo(m_Engine);
+    m_Nav.AttachTo(m_Engine);
     Joystick::Get().Reset();
     Joystick::Get().AttachTo(m_Engine);
     m_Scenes = std::make_unique<SceneService>(m_Engine, m_Loader, m_Events);
@@ -51,6 +53,11 @@ bool GameApp::Boot(std::string* error) {
     for (const char* g : {"Customer", "Assistant", "Default"}) m_Entities->AddEntityGroup(g);
     m_Forms = std::make_unique<FormManager>(m_Engine, m_Loader, m_Events);
     m_Forms->AddUIGroup("Default", 0);
+    // Silent unless the window puts its mixer in the slot.
+    m_Sound = SoundService::CreateSilent(m_Resolver);
+    m_Sound->LoadTables();
+    // Before any form opens (the procedures open the HUD a second in).
+    GuiForm::LoadSharedFonts();
 
     // The entry scene: the framework's entry object and its components.
     Scene& entry = m_Engine.PersistentScene();
@@ -70,6 +77,7 @@ bool GameApp::Boot(std::string* error) {
     GameEntry::Scene = m_Scenes.get();
     GameEntry::Setting = m_Settings.get();
     GameEntry::UI = m_Forms.get();
+    GameEntry::Sound = m_Sound.get();
 
     // The game's slots, in their order; the custom ones need the entry root.
     GameEntry::BuiltinData = builtin->AddComponent<BuiltinDataComponent>();

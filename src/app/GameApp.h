@@ -12,10 +12,12 @@
 #include "platform/FormManager.h"
 #include "platform/Fsm.h"
 #include "platform/Localization.h"
+#include "platform/NavWorld.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/ProcedureManager.h"
 #include "platform/SceneService.h"
 #include "platform/SettingsStore.h"
+#include "platform/Sound.h"
 #include "platform/TweenManager.h"
 
 namespace sk::game {
@@ -55,10 +57,12 @@ private:
     Localization m_Localization;
     TweenManager m_Tweens;
     PhysicsWorld m_Physics;
+    NavWorld m_Nav;
     std::unique_ptr<SettingsStore> m_Settings;
     std::unique_ptr<SceneService> m_Scenes;
     std::unique_ptr<EntityManager> m_Entities;
     std::unique_ptr<FormManager> m_Forms;
+    std::unique_ptr<SoundService> m_Sound;
     bool m_Booted = false;
 };
 

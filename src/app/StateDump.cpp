@@ -2,7 +2,13 @@
 
 #include "app/GameApp.h"
 #include "characters/Assistant.h"
+#include "characters/CameraFollower.h"
 #include "characters/Customer.h"
+#include "characters/CustomerManager.h"
+#include "characters/Player.h"
+#include "characters/PlayerMoveState.h"
+#include "platform/Animator.h"
+#include "platform/Camera.h"
 #include "fixtures/CharacterComponent.h"
 #include "fixtures/CheckstandComponent.h"
 #include "fixtures/FlyingEntities.h"
@@ -18,6 +24,16 @@ namespace sk::game {
 
 namespace {
 nlohmann::json Vec(const Vector3& v) { return {v.x, v.y, v.z}; }
+
+std::string ShortName(std::string n) {
+    if (auto c = n.rfind("::"); c != std::string::npos) n = n.substr(c + 2);
+    return n;
+}
+
+template <class T>
+std::string StateOf(T* owner) {
+    return owner->Fsm && !owner->Fsm->IsDestroyed() ? ShortName(owner->Fsm->CurrentStateName()) : std::string();
+}
 
 int TypeIdOf(EntityLogic* l) {
     if (auto* c = dynamic_cast<Customer*>(l)) return c->Data ? c->Data->TypeId() : 0;
@@ -53,6 +69,13 @@ nlohmann::json MakeStateDump(GameApp& app, int64_t frames, const std::vector<std
         d["player"] = {{"money", p->Money},         {"temp_money", p->TempMoney},
                        {"capacity", p->Capacity},   {"max_capacity", p->MaxCapacity},
                        {"charge_speed", p->ChargeSpeed}, {"position", Vec(p->transform().Position())}};
+        if (Player* pl = p->GetComponent<Player>()) {
+            d["player"]["move_state"] =
+                pl->CurrentMoveState ? ShortName(DemangledName(typeid(*pl->CurrentMoveState).name())) : "";
+            d["player"]["moving"] = pl->Moving;
+            Animator* anim = pl->AnimationController.Get();
+            d["player"]["animation"] = anim ? anim->CurrentState() : "";
+        }
     } else {
         d["player"] = nullptr;
     }
@@ -112,6 +135,30 @@ nlohmann::json MakeStateDump(GameApp& app, int64_t frames, const std::vector<std
         money += dynamic_cast<MoneyEntity*>(l) != nullptr;
     }
     d["in_flight"] = {{"packages", packages}, {"money", money}};
+    if (Camera* cam = Camera::Main())
+        d["camera"] = {{"position", Vec(cam->transform().Position())}, {"fov", cam->FieldOfView}};
+    else
+        d["camera"] = nullptr;
+    nlohmann::json customers = nlohmann::json::array(), assistants = nlohmann::json::array();
+    for (EntityLogic* l : app.entities().GetAllLoadedEntities()) {
+        if (auto* c = dynamic_cast<Customer*>(l)) {
+            ShelfComponent* shelf = c->TargetShelf.Get();
+            customers.push_back({{"id", c->EntityId()},
+                                 {"vip", c->IsVip()},
+                                 {"state", StateOf(c)},
+                                 {"capacity", c->Capacity},
+                                 {"target_shelf", shelf ? nlohmann::json(shelf->Id) : nlohmann::json(nullptr)},
+                                 {"position", Vec(c->transform().Position())}});
+        } else if (auto* a = dynamic_cast<Assistant*>(l)) {
+            assistants.push_back({{"id", a->EntityId()},
+                                  {"state", StateOf(a)},
+                                  {"capacity", a->Capacity},
+                                  {"position", Vec(a->transform().Position())}});
+        }
+    }
+    d["customers"] = customers;
+    d["assistants"] = assistants;
+    d["customer_manager"] = game ? nlohmann::json{{"vip_count", game->CustomerManager->VipCount}} : nlohmann::json(nullptr);
     d["warnings"] = warnings;
     return d;
 }

@@ -26,12 +26,6 @@
 
 namespace sk::game {
 
-namespace {
-// Every mode of the program (play, headless, validate) reads the form
-// templates, so their component types are known before main() runs.
-const bool kUiTypesRegistered = (RegisterUiForms(), true);
-}  // namespace
-
 #ifdef SHOPKEEPER_HAS_WINDOW
 namespace {
 
@@ -131,8 +125,6 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
         std::cerr << "shopkeeper: " << error << "\n";
         return 1;
     }
-    // Before any form opens (the procedures open the HUD a second in).
-    GuiForm::LoadSharedFonts();
     ContentResolver resolver(options.contentDir);
     namespace fs = std::filesystem;
     if (!BackgroundMusic::EnsureWav((fs::path(options.contentDir) / "Music" / "bgm_1.wav").string()))

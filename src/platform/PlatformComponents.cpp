@@ -8,6 +8,7 @@
 #include "platform/ComponentRegistry.h"
 #include "platform/Light.h"
 #include "platform/MeshRenderer.h"
+#include "platform/NavAgent.h"
 #include "platform/ParticleSystem.h"
 #include "platform/SphereCollider.h"
 #include "platform/TextMesh.h"
@@ -18,6 +19,7 @@ void RegisterPlatformComponents() {
     auto& r = ComponentRegistry::Instance();
     r.Register<MeshRenderer>("MeshRenderer");
     r.Register<Animator>("Animator");
+    r.Register<NavAgent>("NavAgent");
     r.Register<TextMesh>("TextMesh");
     r.Register<Camera>("Camera");
     r.Register<Light>("Light");

@@ -3,7 +3,9 @@
 #include "characters/Assistant.h"
 #include "characters/CameraFollower.h"
 #include "characters/Customer.h"
+#include "characters/Player.h"
 #include "fixtures/AutoDestoryParticle.h"
+#include "fixtures/CashierAnimationController.h"
 #include "fixtures/CashierComponent.h"
 #include "fixtures/HideByBoundary.h"
 #include "fixtures/CharacterComponent.h"
@@ -18,6 +20,7 @@
 #include "flow/ChangeLevelComponent.h"
 #include "platform/ComponentRegistry.h"
 #include "world/AutoSaveComponent.h"
+#include "ui/GuiForm.h"
 #include "world/ShoppingGame.h"
 
 namespace sk::game {
@@ -31,6 +34,7 @@ void RegisterGameComponents() {
     r.Register<AutoSaveComponent>("AutoSaveComponent");
     r.Register<DefaultCharacter>("DefaultCharacter");
     r.Register<CameraFollower>("CameraFollower");
+    r.Register<Player>("Player");
     r.Register<StorageComponent>("StorageComponent");
     r.Register<ShelfComponent>("ShelfComponent");
     r.Register<CheckstandComponent>("CheckstandComponent");
@@ -48,6 +52,8 @@ void RegisterGameComponents() {
     r.Register<VipLabelEntity>("VipLabelEntity");
     r.Register<AutoDestoryParticle>("AutoDestoryParticle");
     r.Register<HideByBoundary>("HideByBoundary");
+    r.Register<CashierAnimationController>("CashierAnimationController");
+    RegisterUiForms();
 }
 
 }  // namespace sk::game

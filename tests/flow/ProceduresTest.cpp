@@ -6,6 +6,7 @@
 #include "flow/GameEntry.h"
 #include "flow/LevelSceneManager.h"
 #include "flow/Procedures.h"
+#include "platform/FormManager.h"
 #include "platform/Log.h"
 #include "world/ShoppingGame.h"
 #include "world/UserComponent.h"
@@ -27,6 +28,12 @@ TEST(Procedures, FirstRunLoadsRowOneAndRecordsTheLevel) {
     Log::SetConsoleEnabled(false);
     GameApp app(Options(FreshSave("first.db")));
     ASSERT_TRUE(app.Boot(nullptr));
+    // Where in the log each HUD form opened.
+    std::vector<std::pair<std::string, size_t>> opened;
+    GameEntry::Event->Subscribe(OpenUIFormSuccessEventArgs::EventId(), [&](const void*, const EventArgs& e) {
+        auto& ev = static_cast<const OpenUIFormSuccessEventArgs&>(e);
+        opened.push_back({ev.UIForm->UIFormAssetName(), log.Lines().size()});
+    });
     for (int i = 0; i < 120; ++i) app.Frame(1.0f / 60);
     EXPECT_NE(app.procedures().GetProcedure<ProcedureMain>(), nullptr);
     EXPECT_EQ(app.procedures().CurrentProcedure(), app.procedures().GetProcedure<ProcedureMain>());
@@ -43,10 +50,12 @@ TEST(Procedures, FirstRunLoadsRowOneAndRecordsTheLevel) {
             if (lines[i].text.find(text) != std::string::npos) return static_cast<int>(i);
         return -1;
     };
-    int touch = at("UITouchForm"), money = at("UIMoneyForm"), load = at("开始加载场景 >>");
-    ASSERT_GE(touch, 0);
-    EXPECT_LT(touch, money);
-    EXPECT_LT(money, load);
+    int load = at("开始加载场景 >>");
+    ASSERT_GE(load, 0);
+    ASSERT_GE(opened.size(), 2u);
+    EXPECT_EQ(opened[0].first, "Assets/GameMain/UI/UIForms/UITouchForm");
+    EXPECT_EQ(opened[1].first, "Assets/GameMain/UI/UIForms/UIMoneyForm");
+    EXPECT_LE(opened[1].second, static_cast<size_t>(load));
     EXPECT_EQ(at("LevelSceneManager::OnLoadSceneUpdate======  progress:0.3") > load, true);
     EXPECT_FALSE(LevelSceneManager::Instance()->OnLevelSceneLoad.HasHandlers());
     EXPECT_FALSE(LevelSceneManager::Instance()->OnLevelSceneLoadUpdate.HasHandlers());

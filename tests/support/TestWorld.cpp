@@ -22,6 +22,7 @@ TestWorld::TestWorld(std::unique_ptr<SettingsStore> store)
     fsm.AttachTo(engine);
     tweens.AttachTo(engine);
     physics.AttachTo(engine);
+    nav.AttachTo(engine);
     Joystick::Get().Reset();
     Joystick::Get().AttachTo(engine);
     scenes = std::make_unique<SceneService>(engine, loader, events);

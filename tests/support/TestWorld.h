@@ -14,6 +14,7 @@
 #include "platform/FormManager.h"
 #include "platform/Fsm.h"
 #include "platform/Localization.h"
+#include "platform/NavWorld.h"
 #include "platform/PhysicsWorld.h"
 #include "platform/Log.h"
 #include "platform/SceneService.h"
@@ -41,6 +42,7 @@ public:
     Localization localization;
     TweenManager tweens;
     PhysicsWorld physics;
+    NavWorld nav;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<SceneService> scenes;
     std::unique_ptr<EntityManager> entities;
