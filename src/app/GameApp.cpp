@@ -61,7 +61,7 @@ bool GameApp::Boot(std::string* error) {
 
     // The entry scene: the framework's entry object and its components.
     Scene& entry = m_Engine.PersistentScene();
-    GameObject* root = entry.CreateGameObject("GameFramework");
+    GameObject* root = entry.CreateGameObject("Game Entry");
     GameObject* builtin = entry.CreateGameObject("Builtin", root);
     GameObject* custom = entry.CreateGameObject("Customs", root);
     GameObject* tasks = entry.CreateGameObject("TaskManager", custom);

@@ -8,7 +8,7 @@
 
 namespace sk::test {
 
-struct StoreSpec {
+struct StoreLayout {
     int level = 1;
     struct Shelf {
         int id;
@@ -25,7 +25,7 @@ struct StoreSpec {
     bool families = true;
 };
 
-inline nlohmann::json StoreScene(const StoreSpec& s) {
+inline nlohmann::json StoreScene(const StoreLayout& s) {
     using nlohmann::json;
     json store = json::array();
     json activities = json::array();

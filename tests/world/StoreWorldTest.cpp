@@ -22,12 +22,12 @@
 using namespace sk;
 using namespace sk::game;
 using sk::test::StoreScene;
-using sk::test::StoreSpec;
+using sk::test::StoreLayout;
 using sk::test::TestWorld;
 
 namespace {
-ShoppingGame* Start(TestWorld& w, const StoreSpec& spec) {
-    w.LoadScene(StoreScene(spec).dump());
+ShoppingGame* Start(TestWorld& w, const StoreLayout& layout) {
+    w.LoadScene(StoreScene(layout).dump());
     return GameEntry::ShoppingGame;
 }
 ShelfComponent* Shelf(ShoppingGame* g, size_t i) { return g->Shelfs.at(i).Get(); }
@@ -102,10 +102,10 @@ TEST(StoreWorld, ShelfCountsAndDeskMoneyFromTheSave) {
         TestWorld w;
         nlohmann::json saved = nlohmann::json::array({{{"Id", 1}, {"Capacity", c.savedGoods}}, {{"Id", -c.level}, {"Capacity", c.deskMoney}}});
         w.settings->SetJson("Setting.ShelfData" + std::to_string(c.level), saved);
-        StoreSpec spec;
-        spec.level = c.level;
-        spec.deskPieces = c.pieces;
-        ShoppingGame* g = Start(w, spec);
+        StoreLayout layout;
+        layout.level = c.level;
+        layout.deskPieces = c.pieces;
+        ShoppingGame* g = Start(w, layout);
         EXPECT_EQ(Shelf(g, 0)->GoodsCount(), c.expectGoods) << c.savedGoods;
         EXPECT_EQ(Shelf(g, 1)->GoodsCount(), 0);  // no saved entry: empty
         EXPECT_EQ(g->Checkstand->Money, c.deskMoney);
@@ -120,19 +120,19 @@ TEST(StoreWorld, FirstShelfOfLevelsOneAndFiveAlwaysFull) {
     for (int level : {1, 2, 5}) {
         TestWorld w;
         w.settings->SetJson("Setting.ShelfData" + std::to_string(level), nlohmann::json::array({{{"Id", 1}, {"Capacity", 2}}}));
-        StoreSpec spec;
-        spec.level = level;
-        ShoppingGame* g = Start(w, spec);
+        StoreLayout layout;
+        layout.level = level;
+        ShoppingGame* g = Start(w, layout);
         EXPECT_EQ(Shelf(g, 0)->GoodsCount(), level == 2 ? 2 : 6) << level;
     }
 }
 
 TEST(StoreWorld, AssistantIdsAndPool) {
     TestWorld w;
-    StoreSpec spec;
-    spec.level = 3;
+    StoreLayout layout;
+    layout.level = 3;
     w.settings->SetJson("Setting.UnlockedFunctions3", {21, 300001});
-    ShoppingGame* g = Start(w, spec);
+    ShoppingGame* g = Start(w, layout);
     EXPECT_EQ(g->Assistant4Id, 300001);
     EXPECT_EQ(g->Assistant5Id, 300002);
     // The pool holds -1 to -20 at the first level start; two are taken now.
@@ -155,21 +155,21 @@ TEST(StoreWorld, AssistantIdsAndPool) {
 TEST(StoreWorld, AssistantTypeByLevel) {
     for (auto [level, type] : {std::pair{1, 10005}, {3, 10012}, {7, 10012}, {4, 10019}}) {
         TestWorld w;
-        StoreSpec spec;
-        spec.level = level;
-        Start(w, spec);
+        StoreLayout layout;
+        layout.level = level;
+        Start(w, layout);
         EXPECT_EQ(AssistantData::EntityTypeId(), type) << level;
     }
 }
 
 TEST(StoreWorld, VendingMachinesShareCapacityButNotSpeed) {
     TestWorld w;
-    StoreSpec spec;
-    spec.level = 2;
-    spec.vendingMachines = 2;
+    StoreLayout layout;
+    layout.level = 2;
+    layout.vendingMachines = 2;
     w.settings->SetJson("Setting.UpgradeItem2", {{"Setting.vendingMachineCapacity2-2", {{"Value", 100}}},
                                                  {"Setting.vendingMachineSpeed2-31", {{"Value", 2}}}});
-    Start(w, spec);
+    Start(w, layout);
     auto* m1 = w.engine.Find("Machine_1")->GetComponent<VendingMachineComponent>();
     auto* m2 = w.engine.Find("Machine_2")->GetComponent<VendingMachineComponent>();
     EXPECT_EQ(m1->Capacity, 100);
@@ -184,10 +184,10 @@ TEST(StoreWorld, VendingMachinesShareCapacityButNotSpeed) {
 TEST(StoreWorld, CashierFreeOrHired) {
     for (auto [price, hired, present] : {std::tuple{0, false, true}, {300, false, false}, {300, true, true}}) {
         TestWorld w;
-        StoreSpec spec;
-        spec.cashierPrice = price;
+        StoreLayout layout;
+        layout.cashierPrice = price;
         if (hired) w.settings->SetJson("Setting.UnlockedFunctions1", {20});
-        ShoppingGame* g = Start(w, spec);
+        ShoppingGame* g = Start(w, layout);
         EXPECT_EQ(w.engine.Find("Cashier")->ActiveSelf(), present);
         EXPECT_EQ(g->Checkstand->CashierTakeon, present);
         EXPECT_EQ(g->Cashier.Get() != nullptr, present);
@@ -196,11 +196,11 @@ TEST(StoreWorld, CashierFreeOrHired) {
 
 TEST(StoreWorld, MissingFixturesWarnAndTheLevelStillRuns) {
     TestWorld w;
-    StoreSpec spec;
-    spec.storage = false;
-    spec.checkstand = false;
-    spec.shelves = {};
-    ShoppingGame* g = Start(w, spec);
+    StoreLayout layout;
+    layout.storage = false;
+    layout.checkstand = false;
+    layout.shelves = {};
+    ShoppingGame* g = Start(w, layout);
     ASSERT_NE(g, nullptr);
     for (const char* text : {"缺少仓库触发区域配置", "缺少展台配置", "缺少收银台触发区域配置"})
         EXPECT_TRUE(w.log.HasWarning(text)) << text;
@@ -225,10 +225,10 @@ TEST(StoreWorld, UnlockFunctionRecordsSavesAndFillsTheShelf) {
 
 TEST(StoreWorld, AutoSaveWritesShelvesAndDesk) {
     TestWorld w;
-    StoreSpec spec;
-    spec.level = 2;
-    spec.shelves = {{11, 4, 0}, {12, 4, 0}};
-    ShoppingGame* g = Start(w, spec);
+    StoreLayout layout;
+    layout.level = 2;
+    layout.shelves = {{11, 4, 0}, {12, 4, 0}};
+    ShoppingGame* g = Start(w, layout);
     for (int i = 0; i < 3; ++i) Shelf(g, 0)->GoodsList[static_cast<size_t>(i)]->SetActive(true);
     g->Checkstand->Money = 45;
     auto* save = g->GetComponent<AutoSaveComponent>();
