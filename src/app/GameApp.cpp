@@ -87,6 +87,18 @@ bool GameApp::Boot(std::string* error) {
         GameEntry::User = builtin->AddComponent<UserComponent>();
     }
 
+    // What the designer put in the entry scene (the start-up cover).
+    if (m_Resolver.Exists("Scenes/Entry")) {
+        std::string err;
+        if (auto doc = ContentLoader::ReadJsonFile(m_Resolver.PathOf("Scenes/Entry"), &err)) {
+            ReadContext ctx(m_Resolver.PathOf("Scenes/Entry"));
+            ContentLoader::ActivateRoots(m_Loader.BuildScene(*doc, entry, ctx));
+            for (auto& e : ctx.Errors()) Log::Error("{}", e);
+        } else {
+            Log::Error("{}", err);
+        }
+    }
+
     std::vector<std::unique_ptr<FsmState<ProcedureManager>>> procs;
     procs.push_back(std::make_unique<ProcedureLaunch>());
     procs.push_back(std::make_unique<ProcedureSplash>());
