@@ -26,13 +26,28 @@ protected:
     }
 };
 
-TEST_F(TinyScenes, UnloadThenLoadStartsAfterTheUnloadFinished) {
+// A world whose scene service reads the tiny scenes, with the manager on it.
+struct Rig {
     TestWorld w;
-    ContentResolver r(dir);
-    ContentLoader loader(r);
-    SceneService scenes(w.engine, loader, w.events);
-    GameEntry::Scene = &scenes;
-    LevelSceneManager* m = LevelSceneManager::Instance();
+    ContentResolver r;
+    ContentLoader loader{r};
+    SceneService scenes{w.engine, loader, w.events};
+    LevelSceneManager* m;
+    explicit Rig(const std::string& dir) : r(dir) {
+        GameEntry::Scene = &scenes;
+        m = LevelSceneManager::Instance();
+    }
+    ~Rig() {
+        m->gameObject().Destroy();
+        w.Step(1);
+    }
+};
+
+TEST_F(TinyScenes, UnloadThenLoadStartsAfterTheUnloadFinished) {
+    Rig rig(dir);
+    TestWorld& w = rig.w;
+    SceneService& scenes = rig.scenes;
+    LevelSceneManager* m = rig.m;
     std::vector<std::string> loads;
     m->OnLevelSceneLoad.Add([&](const std::string& p, const UserData&) { loads.push_back(p); });
 
@@ -52,18 +67,13 @@ TEST_F(TinyScenes, UnloadThenLoadStartsAfterTheUnloadFinished) {
     EXPECT_FALSE(scenes.SceneIsLoaded("Scenes/a"));
     w.Step(SceneService::kLoadFrames);
     EXPECT_EQ(loads, (std::vector<std::string>{"Scenes/a", "Scenes/b"}));
-    m->gameObject().Destroy();
-    w.Step(1);
 }
 
 TEST_F(TinyScenes, PreloadThenLoadBeforeAndAfterItFinished) {
     for (bool afterFinish : {false, true}) {
-        TestWorld w;
-        ContentResolver r(dir);
-        ContentLoader loader(r);
-        SceneService scenes(w.engine, loader, w.events);
-        GameEntry::Scene = &scenes;
-        LevelSceneManager* m = LevelSceneManager::Instance();
+        Rig rig(dir);
+        TestWorld& w = rig.w;
+        LevelSceneManager* m = rig.m;
         std::vector<std::string> data;
         m->OnLevelSceneLoad.Add([&](const std::string&, const UserData& u) {
             const std::string* s = std::any_cast<std::string>(&u);
@@ -89,18 +99,14 @@ TEST_F(TinyScenes, PreloadThenLoadBeforeAndAfterItFinished) {
         EXPECT_NE(m->PreloadScene.State, LevelSceneState::Loading);
         w.Step(5);
         EXPECT_EQ(data.size(), 1u);
-        m->gameObject().Destroy();
-        w.Step(1);
     }
 }
 
 TEST_F(TinyScenes, ForeignSceneEventsAreIgnored) {
-    TestWorld w;
-    ContentResolver r(dir);
-    ContentLoader loader(r);
-    SceneService scenes(w.engine, loader, w.events);
-    GameEntry::Scene = &scenes;
-    LevelSceneManager* m = LevelSceneManager::Instance();
+    Rig rig(dir);
+    TestWorld& w = rig.w;
+    SceneService& scenes = rig.scenes;
+    LevelSceneManager* m = rig.m;
     int calls = 0;
     m->OnLevelSceneLoad.Add([&](const std::string&, const UserData&) { ++calls; });
     m->OnLevelSceneLoadUpdate.Add([&](const std::string&, const UserData&, float) { ++calls; });
@@ -109,6 +115,4 @@ TEST_F(TinyScenes, ForeignSceneEventsAreIgnored) {
     EXPECT_TRUE(scenes.SceneIsLoaded("Scenes/a"));
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(m->PlayScene.State, LevelSceneState::None);
-    m->gameObject().Destroy();
-    w.Step(1);
 }
