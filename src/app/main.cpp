@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
 
     auto* save = cli.add_subcommand("save", "Show, export, import or reset the save");
     std::string saveAction, saveFile;
+    save->fallthrough();  // "save show --save FILE" reads as well as "--save FILE save show"
     save->add_option("action", saveAction, "show | export | import | reset")->required();
     save->add_option("file", saveFile, "JSON file for export and import");
 
