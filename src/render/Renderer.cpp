@@ -1,5 +1,8 @@
 #include "render/Renderer.h"
 
+#include "platform/Animator.h"
+#include "render/FigurePose.h"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -135,6 +138,11 @@ void Renderer::Collect(GameObject& go, const Vector3& parentPos, const Quaternio
     Vector3 pos = parentPos + parentRot * Vector3::Scale(parentScale, t.LocalPosition());
     Quaternion rot = (parentRot * t.LocalRotation()).Normalized();
     Vector3 scale = Vector3::Scale(parentScale, t.LocalScale());
+    if (const auto* anim = go.GetComponent<Animator>(); anim && anim->IsActiveAndEnabled()) {
+        FigurePose pose = PoseFor(*anim);
+        pos += rot * pose.Offset;
+        rot = (rot * pose.Tilt).Normalized();
+    }
     for (const auto& c : go.Components()) {
         if (!c->IsAlive() || !c->Enabled()) continue;
         if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {

@@ -1,0 +1,24 @@
+#pragma once
+// How a figure is posed from the state its animation controller plays: the
+// shapes have no skeleton, so a state becomes a small offset and tilt of the
+// figure's model — a bob while walking, a lean back under a load, a nod
+// while paying, a forward lean on the balance car.
+#include <string>
+
+#include "platform/Math.h"
+
+namespace sk {
+class Animator;
+}
+
+namespace sk::render {
+
+struct FigurePose {
+    Vector3 Offset{};      // in the figure's own axes
+    Quaternion Tilt{};     // applied after its own rotation
+};
+
+FigurePose PoseFor(const Animator& animator);
+FigurePose PoseFor(const std::string& state, float seconds);
+
+}  // namespace sk::render
