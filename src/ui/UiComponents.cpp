@@ -1,5 +1,6 @@
 #include "platform/ComponentRegistry.h"
 #include "ui/GuiForm.h"
+#include "ui/LoadingForm.h"
 #include "ui/MySplash.h"
 #include "ui/SplashView.h"
 #include "ui/TimingBarComponent.h"
@@ -13,6 +14,7 @@ void RegisterUiForms() {
     auto& r = ComponentRegistry::Instance();
     r.Register<UITouchForm>("UITouchForm");
     r.Register<UIMoneyForm>("UIMoneyForm");
+    r.Register<LoadingForm>("LoadingForm");
     r.Register<TimingBarComponent>("TimingBarComponent");
     r.Register<MySplash>("MySplash");
     r.Register<SplashView>("SplashView");
