@@ -142,6 +142,7 @@ void Script::BeforeFrame(GameApp& app, int64_t frame, const std::vector<std::str
             ++m_Step;
             m_StepFrames = 0;
             m_StepStart = -1;
+            m_StepWorld.Reset();
         };
         switch (st.kind) {
             case Step::Kind::Joystick:
@@ -181,7 +182,15 @@ void Script::BeforeFrame(GameApp& app, int64_t frame, const std::vector<std::str
                     continue;
                 }
                 double now = app.engine().clock().Time();
-                if (m_StepStart < 0) m_StepStart = now;
+                if (m_StepStart < 0) {
+                    m_StepStart = now;
+                    m_StepWorld = g;
+                } else if (m_StepWorld.Get() != g) {
+                    // The walk led out of the level (an exit): it has arrived.
+                    stick.Release();
+                    next();
+                    continue;
+                }
                 Vector3 d = *target - player->transform().Position();
                 d.y = 0;
                 if (d.Magnitude() <= st.within) {

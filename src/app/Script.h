@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/Object.h"
 
 namespace sk {
 class SettingsStore;
@@ -25,6 +26,7 @@ class SettingsStore;
 namespace sk::game {
 
 class GameApp;
+class ShoppingGame;
 
 class Script {
 public:
@@ -56,6 +58,7 @@ private:
     size_t m_Step = 0;
     int64_t m_StepFrames = 0;
     double m_StepStart = -1;
+    Ref<ShoppingGame> m_StepWorld;  // the level a walk began in
 };
 
 }  // namespace sk::game

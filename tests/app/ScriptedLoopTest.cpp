@@ -60,3 +60,14 @@ TEST(ScriptedLoop, HiredCashierServesWhileThePlayerIsAway) {
     EXPECT_GT(d["checkstand"]["money"].get<int>(), 0);
     EXPECT_EQ(d["player"]["money"], 0);
 }
+
+TEST(ScriptedLoop, WalkingThroughTheBoughtExitArrivesInLevelTwo) {
+    fs::path dir = RunScript("exit_to_level2", 800);
+    auto d = Load(dir / "level2.json");
+    EXPECT_EQ(d["level"], 2);
+    EXPECT_EQ(d["scenes"], nlohmann::json::array({"Assets/GameMain/Scenes/level_2"}));
+    EXPECT_EQ(d["settings"]["Setting.CurrentLevel"], 2);
+    // Coming from a lower level, the player starts where level 2's scene put it.
+    EXPECT_NEAR(d["player"]["position"][0].get<float>(), -6.0f, 0.01f);
+    EXPECT_TRUE(d["warnings"].empty()) << d["warnings"];
+}
