@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -33,7 +34,7 @@ public:
 };
 
 struct Forms {
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "forms_content";
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("forms_content_" + (std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     Engine engine;
     ContentResolver resolver{dir.string()};
     ContentLoader loader{resolver};

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,7 +22,7 @@ TEST(BackgroundMusic, IsAnAudibleLoopThatStartsAndEndsInSilence) {
 
 TEST(BackgroundMusic, WritesAPlayableWavOnlyWhenMissing) {
     namespace fs = std::filesystem;
-    fs::path p = fs::path(::testing::TempDir()) / "music_test" / "bgm_1.wav";
+    fs::path p = fs::path(::testing::TempDir()) / ("music_test_" + (std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name())) / "bgm_1.wav";
     fs::remove(p);
     ASSERT_TRUE(BackgroundMusic::EnsureWav(p.string()));
     std::ifstream f(p, std::ios::binary);
