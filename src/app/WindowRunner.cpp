@@ -1,6 +1,7 @@
 #include "app/WindowRunner.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -94,9 +95,21 @@ private:
 };
 
 // The sound service of a window run: the mixer, or silence without a device.
+// A machine with no sound card and no sound server: asking the mixer would
+// only fill the console with the audio library's complaints.
+bool NoAudioAtAll() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists("/dev/snd", ec) || std::getenv("PULSE_SERVER")) return false;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && (fs::exists(fs::path(runtime) / "pulse", ec) || fs::exists(fs::path(runtime) / "pipewire-0", ec)))
+        return false;
+    return true;
+}
+
 std::unique_ptr<SoundService> OpenSound(const ContentResolver& resolver) {
-    std::string error;
-    std::unique_ptr<SoundBackend> backend = render::AudioMixer::Open(&error);
+    std::string error = "no sound card or sound server";
+    std::unique_ptr<SoundBackend> backend = NoAudioAtAll() ? nullptr : render::AudioMixer::Open(&error);
     if (!backend) {
         Log::Info("no audio device ({}); the game plays silently", error);
         backend = std::make_unique<SilentSoundBackend>();
