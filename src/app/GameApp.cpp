@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include "ads/ADComponent.h"
 #include "flow/BuiltinDataComponent.h"
 #include "flow/GameEntry.h"
 #include "flow/Procedures.h"
@@ -84,6 +85,7 @@ bool GameApp::Boot(std::string* error) {
     if (GameObject* entryRoot = GameEntry::BuiltinData->gameObject().parent()) {
         tasks->AddComponent<TaskManager>();
         GameEntry::TaskManager = entryRoot->GetComponentInChildren<TaskManager>(true);
+        GameEntry::AD = custom->AddComponent<ADComponent>();
         GameEntry::User = builtin->AddComponent<UserComponent>();
     }
 

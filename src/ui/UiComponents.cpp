@@ -6,6 +6,7 @@
 #include "ui/TimingBarComponent.h"
 #include "ui/UIMoneyForm.h"
 #include "ui/UITouchForm.h"
+#include "ui/UpgradeForm.h"
 
 namespace sk::game {
 
@@ -18,6 +19,7 @@ void RegisterUiForms() {
     r.Register<TimingBarComponent>("TimingBarComponent");
     r.Register<MySplash>("MySplash");
     r.Register<SplashView>("SplashView");
+    r.Register<UpgradeForm>("UpgradeForm");
 }
 
 }  // namespace sk::game
