@@ -6,7 +6,8 @@
 #include "ui/TimingBarComponent.h"
 #include "ui/UIMoneyForm.h"
 #include "ui/UITouchForm.h"
-#include "ui/UpgradeForm.h"
+#include "ui/VendingMachineForm.h"
+#include "ui/VipUpgradeForm.h"
 
 namespace sk::game {
 
@@ -19,7 +20,8 @@ void RegisterUiForms() {
     r.Register<TimingBarComponent>("TimingBarComponent");
     r.Register<MySplash>("MySplash");
     r.Register<SplashView>("SplashView");
-    r.Register<UpgradeForm>("UpgradeForm");
+    r.Register<VipUpgradeForm>("VipUpgradeForm");
+    r.Register<VendingMachineForm>("VendingMachineForm");
 }
 
 }  // namespace sk::game
