@@ -6,6 +6,7 @@
 #include "ui/TimingBarComponent.h"
 #include "ui/UIMoneyForm.h"
 #include "ui/UITouchForm.h"
+#include "ui/UpgradeForm.h"
 #include "ui/VendingMachineForm.h"
 #include "ui/VipUpgradeForm.h"
 
@@ -20,6 +21,7 @@ void RegisterUiForms() {
     r.Register<TimingBarComponent>("TimingBarComponent");
     r.Register<MySplash>("MySplash");
     r.Register<SplashView>("SplashView");
+    r.Register<UpgradeForm>("UpgradeForm");
     r.Register<VipUpgradeForm>("VipUpgradeForm");
     r.Register<VendingMachineForm>("VendingMachineForm");
 }
