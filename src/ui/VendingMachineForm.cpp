@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ads/ADComponent.h"
 #include "ads/MyAndroid.h"
 #include "fixtures/CharacterComponent.h"
 #include "fixtures/VendingMachineComponent.h"
@@ -136,15 +137,30 @@ void VendingMachineForm::UpdateButtonState() {
 void VendingMachineForm::OnUpgradeStockButtonClick() { Buy(true); }
 void VendingMachineForm::OnUpgradeSpeedButtonClick() { Buy(false); }
 
+// The reward comes only for a video watched to its end; it is applied even
+// when the panel has been closed meanwhile, and the closed panel is rebuilt.
+void VendingMachineForm::PlayVideoThen(std::function<void(VendingMachineForm&)> apply) {
+    if (!GameEntry::AD) {
+        Log::Warning("VendingMachineForm: no ad service to play a video");
+        return;
+    }
+    Ref<Component> self(this);
+    GameEntry::AD->PlayVideo(ADResultCallbacks([self, apply](const ADResult& result) {
+        if (result.Code != 0) return;
+        auto* form = static_cast<VendingMachineForm*>(self.Get());
+        if (!form) return;
+        apply(*form);
+        form->InitData();
+    }));
+}
+
 void VendingMachineForm::Buy(bool stock) {
     const auto& offer = stock ? VendingMachineStockConfig : VendingMachineSpeedConfig;
     CharacterComponent* player = Player();
     if (!player || !offer) return;
     const VendingMachineUpgradeConfig level = *offer;
     if (player->Money < level.Price) {
-        // Rewarded videos are not offered yet: an item too dear stays unbought.
-        Log::Info("VendingMachineForm: {} of machine {} is too dear ({} of {})", stock ? "stock" : "speed",
-                  FunctionId, player->Money, level.Price);
+        PlayVideoThen([stock, level](VendingMachineForm& form) { form.Apply(stock, level); });
         return;
     }
     // A free tier costs nothing; the purse refuses a change of zero.

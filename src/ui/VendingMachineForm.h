@@ -5,6 +5,7 @@
 // while the money is short, and its button hides at the top tier. The video
 // markers follow the purse every RefreshInterval frames while it is open.
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/UIElements.h"
@@ -46,6 +47,8 @@ public:
     static void Reflect(FieldList<VendingMachineForm>& f);
 
 private:
+    // Plays a rewarded video and, once it was watched, runs `apply` on this panel free of charge.
+    void PlayVideoThen(std::function<void(VendingMachineForm&)> apply);
     void Buy(bool stock);
     void Apply(bool stock, const VendingMachineUpgradeConfig& level);
     int64_t m_Tick = 0;

@@ -1,5 +1,6 @@
 #include "ui/VipUpgradeForm.h"
 
+#include "ads/ADComponent.h"
 #include "ads/MyAndroid.h"
 #include "characters/CustomerManager.h"
 #include "fixtures/CharacterComponent.h"
@@ -40,11 +41,6 @@ void SaveUpgradeValue(ShoppingGame* game, const char* pattern, double value) {
     if (UpgradeItem* item = game->GetUpgradeItem(pattern)) item->Value = value;
     else game->UpgradeItems[FormatKey(pattern, game->Level, game->Level)].Value = value;
     game->SaveUpgradeItems();
-}
-
-const char* ItemKey(int item) {
-    static const char* const keys[] = {"VipCount", "VipTips", "CustomerCapacity", "CustomerSpeed", "ExtraMoney"};
-    return keys[item];
 }
 
 GameObject* VideoMarker(Button* button) {
@@ -202,13 +198,29 @@ void VipUpgradeForm::OnUpgradeCapacityButtonClick() { Buy(Item::CustomerCapacity
 void VipUpgradeForm::OnUpgradeSpeedButtonClick() { Buy(Item::CustomerSpeed); }
 void VipUpgradeForm::OnUpgradeExtraMoneyButtonClick() { Buy(Item::ExtraMoney); }
 
+// The reward comes only for a video watched to its end; it is applied even
+// when the panel has been closed meanwhile, and the closed panel is rebuilt.
+void VipUpgradeForm::PlayVideoThen(std::function<void(VipUpgradeForm&)> apply) {
+    if (!GameEntry::AD) {
+        Log::Warning("VipUpgradeForm: no ad service to play a video");
+        return;
+    }
+    Ref<Component> self(this);
+    GameEntry::AD->PlayVideo(ADResultCallbacks([self, apply](const ADResult& result) {
+        if (result.Code != 0) return;
+        auto* form = static_cast<VipUpgradeForm*>(self.Get());
+        if (!form) return;
+        apply(*form);
+        form->InitData();
+    }));
+}
+
 void VipUpgradeForm::Buy(Item item) {
     CharacterComponent* player = Player();
     std::optional<int64_t> price = OfferPrice(item);
     if (!player || !price) return;
     if (player->Money < *price) {
-        // Rewarded videos are not offered yet: an item too dear stays unbought.
-        Log::Info("VipUpgradeForm: {} is too dear ({} of {})", ItemKey(static_cast<int>(item)), player->Money, *price);
+        PlayVideoThen([item](VipUpgradeForm& form) { form.Apply(item); });
         return;
     }
     // A free tier costs nothing; the purse refuses a change of zero.

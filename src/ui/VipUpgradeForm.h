@@ -6,6 +6,7 @@
 // with a rewarded video while the money is short, and its button hides once
 // the value is at its top tier.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -52,6 +53,8 @@ public:
     static void Reflect(FieldList<VipUpgradeForm>& f);
 
 private:
+    // Plays a rewarded video and, once it was watched, runs `apply` on this panel free of charge.
+    void PlayVideoThen(std::function<void(VipUpgradeForm&)> apply);
     enum class Item { VipCount, VipTips, CustomerCapacity, CustomerSpeed, ExtraMoney };
     // The offer's price, or none while the item has no offer.
     std::optional<int64_t> OfferPrice(Item item) const;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "ads/ADComponent.h"
+#include "ads/MyAndroid.h"
 #include "fixtures/CharacterComponent.h"
 #include "fixtures/VendingMachineComponent.h"
 #include "fixtures/VendingMachineFormData.h"
@@ -46,12 +48,15 @@ struct MachineWorld {
     VendingMachineForm* form = nullptr;
     explicit MachineWorld(int64_t money, const json& saved = json::object()) {
         RegisterUiForms();
+        MyAndroid::ClearPendingVideos();
+        GameEntry::AD = w.engine.PersistentScene().CreateGameObject("AD")->AddComponent<ADComponent>();
         w.settings->SetString("Setting.UserMoney", std::to_string(money));
         w.settings->SetJson("Setting.UnlockedFunctions1", {1, 30, 31});
         if (!saved.empty()) w.settings->SetJson("Setting.UpgradeItem1", saved);
         w.LoadScene(MachineScene().dump());
         game = GameEntry::ShoppingGame;
     }
+    ~MachineWorld() { MyAndroid::ClearPendingVideos(); }
     VendingMachineForm* Open(int functionId) {
         auto data = std::make_shared<VendingMachineFormData>();
         data->FunctionId = functionId;
@@ -133,7 +138,7 @@ TEST(VendingMachineForm, SpeedIsSavedPerMachine) {
     EXPECT_FLOAT_EQ(next.Machine(2)->Speed, 3);
 }
 
-TEST(VendingMachineForm, TooDearBuysNothingAndTopStockHidesTheButton) {
+TEST(VendingMachineForm, TooDearAsksForAVideoAndTopStockHidesTheButton) {
     MachineWorld m(49, {{"Setting.vendingMachineCapacity1-1", {{"Value", 300}}}});
     ASSERT_NE(m.Open(30), nullptr);
     EXPECT_FALSE(m.form->VendingMachineStockConfig);
@@ -142,6 +147,21 @@ TEST(VendingMachineForm, TooDearBuysNothingAndTopStockHidesTheButton) {
     EXPECT_EQ(m.Player()->TempMoney, 49);
     EXPECT_FLOAT_EQ(m.Machine(1)->Speed, 5);
     EXPECT_EQ(m.Saved().size(), 1u);
+    EXPECT_TRUE(MyAndroid::HasPendingVideo(ADComponent::VideoReason));
+}
+
+TEST(VendingMachineForm, AWatchedVideoUpgradesTheMachineOfTheLastOpenFree) {
+    MachineWorld m(10);
+    ASSERT_NE(m.Open(31), nullptr);
+    m.form->UpgradeSpeedButton->Click();
+    EXPECT_FLOAT_EQ(m.Machine(2)->Speed, 5) << "nothing before the video ends";
+    m.form->Close(true);
+    ASSERT_TRUE(ADComponent::OnHostMessage(ADComponent::VideoReason));
+    EXPECT_FLOAT_EQ(m.Machine(2)->Speed, 4);
+    EXPECT_FLOAT_EQ(m.Machine(1)->Speed, 5);
+    EXPECT_EQ(m.Player()->TempMoney, 10);
+    EXPECT_EQ(m.Saved(), json({{"Setting.vendingMachineSpeed1-31", {{"Value", 4.0}}}}));
+    EXPECT_FLOAT_EQ(m.form->VendingMachineSpeedConfig->Value, 3) << "the closed panel is rebuilt";
 }
 
 TEST(VendingMachineForm, VideoMarkersFollowThePurseEveryRefreshInterval) {

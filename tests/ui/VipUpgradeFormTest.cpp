@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "ads/ADComponent.h"
+#include "ads/MyAndroid.h"
 #include "characters/CustomerManager.h"
 #include "fixtures/CharacterComponent.h"
 #include "flow/GameEntry.h"
@@ -56,6 +58,8 @@ struct VipWorld {
     VipUpgradeForm* form = nullptr;
     explicit VipWorld(int64_t money, const json& saved = json::object()) {
         RegisterUiForms();
+        MyAndroid::ClearPendingVideos();
+        GameEntry::AD = w.engine.PersistentScene().CreateGameObject("AD")->AddComponent<ADComponent>();
         w.settings->SetString("Setting.UserMoney", std::to_string(money));
         if (!saved.empty()) w.settings->SetJson("Setting.UpgradeItem2", saved);
         w.LoadScene(VipScene().dump());
@@ -63,6 +67,7 @@ struct VipWorld {
         auto id = w.forms->OpenUIForm(4);  // the form-table row of the panel
         form = id ? dynamic_cast<VipUpgradeForm*>(w.forms->GetUIForm(*id)) : nullptr;
     }
+    ~VipWorld() { MyAndroid::ClearPendingVideos(); }
     CharacterComponent* Player() const { return game->MainCharacter; }
     json Saved() const { return w.settings->GetJson("Setting.UpgradeItem2").value_or(json::object()); }
     bool Logged(const std::string& text) const {
@@ -166,7 +171,7 @@ TEST(VipUpgradeForm, BuyingChargesAtOnceAndSavesUnderTheFamilyKey) {
     }
 }
 
-TEST(VipUpgradeForm, MoneyEqualToThePricePaysAndOneLessBuysNothing) {
+TEST(VipUpgradeForm, MoneyEqualToThePricePaysAndOneLessAsksForAVideo) {
     for (int64_t money : {int64_t{100}, int64_t{99}}) {
         SCOPED_TRACE(money);
         VipWorld v(money);
@@ -177,7 +182,22 @@ TEST(VipUpgradeForm, MoneyEqualToThePricePaysAndOneLessBuysNothing) {
         EXPECT_EQ(v.game->CustomerManager->VipCount, paid ? 1 : 0);
         EXPECT_EQ(v.Saved().contains("Setting.VipPopularity2"), paid);
         EXPECT_EQ(v.form->VipCountConfig->Count, paid ? 2 : 1);
+        EXPECT_EQ(MyAndroid::HasPendingVideo(ADComponent::VideoReason), !paid);
     }
+}
+
+TEST(VipUpgradeForm, AWatchedVideoAppliesTheTierFreeEvenAfterThePanelClosed) {
+    VipWorld v(100);
+    ASSERT_NE(v.form, nullptr);
+    v.form->UpgradeCapacityButton->Click();  // 300 with 100 in the purse
+    EXPECT_EQ(v.game->CustomerCapacity, 2) << "nothing before the video ends";
+    EXPECT_FALSE(v.Saved().contains("Setting.CustomerCapacity2"));
+    v.form->Close(true);
+    ASSERT_TRUE(ADComponent::OnHostMessage(ADComponent::VideoReason));
+    EXPECT_EQ(v.game->CustomerCapacity, 4);
+    EXPECT_DOUBLE_EQ(v.Saved()["Setting.CustomerCapacity2"]["Value"].get<double>(), 4);
+    EXPECT_EQ(v.Player()->TempMoney, 100);
+    EXPECT_EQ(v.form->CustomerCapacityConfig->Capacity, 6) << "the closed panel is rebuilt";
 }
 
 TEST(VipUpgradeForm, TopTiersHideTheirButtons) {
