@@ -1,6 +1,7 @@
 #pragma once
 // Builds store-world scenes for tests: a level with shelves, locked functions,
 // a desk pile, a cashier and upgrade families, as a designer would author it.
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -24,6 +25,14 @@ struct StoreLayout {
     std::vector<int> assistantIds = {21, 22, 23};
     bool families = true;
 };
+
+// The object named `name` in a JSON list of objects (a test failure if none).
+inline nlohmann::json& Named(nlohmann::json& list, const std::string& name) {
+    for (auto& o : list)
+        if (o["name"] == name) return o;
+    ADD_FAILURE() << "no object " << name;
+    return list[0];
+}
 
 inline nlohmann::json StoreScene(const StoreLayout& s) {
     using nlohmann::json;
