@@ -18,6 +18,7 @@
 #include "fixtures/UnlockFunctionComponent.h"
 #include "fixtures/VendingMachineComponent.h"
 #include "flow/GameEntry.h"
+#include "platform/FormManager.h"
 #include "world/ShoppingGame.h"
 
 namespace sk::game {
@@ -158,6 +159,13 @@ nlohmann::json MakeStateDump(GameApp& app, int64_t frames, const std::vector<std
     }
     d["customers"] = customers;
     d["assistants"] = assistants;
+    nlohmann::json forms = nlohmann::json::array();
+    if (GameEntry::UI)
+        for (FormLogic* f : GameEntry::UI->GetAllLoadedUIForms()) {
+            std::string name = f->UIFormAssetName();
+            forms.push_back(name.substr(name.rfind('/') + 1));
+        }
+    d["forms"] = forms;
     d["customer_manager"] = game ? nlohmann::json{{"vip_count", game->CustomerManager->VipCount}} : nlohmann::json(nullptr);
     d["warnings"] = warnings;
     return d;

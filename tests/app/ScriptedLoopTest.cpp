@@ -71,3 +71,19 @@ TEST(ScriptedLoop, WalkingThroughTheBoughtExitArrivesInLevelTwo) {
     EXPECT_NEAR(d["player"]["position"][0].get<float>(), -6.0f, 0.01f);
     EXPECT_TRUE(d["warnings"].empty()) << d["warnings"];
 }
+
+TEST(ScriptedLoop, StandingInTheUpgradeZoneOpensThePanelAndLeavingClosesIt) {
+    fs::path dir = RunScript("upgrade_zone", 1200);
+    auto in = Load(dir / "in_zone.json");
+    auto out = Load(dir / "left_zone.json");
+    auto has = [](const nlohmann::json& forms, const char* name) {
+        for (auto& f : forms)
+            if (f == name) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(in["forms"], "UIMoneyForm"));
+    EXPECT_TRUE(has(in["forms"], "UpgradeForm")) << in["forms"];
+    EXPECT_FALSE(has(out["forms"], "UpgradeForm")) << out["forms"];
+    EXPECT_EQ(in["player"]["money"], 450);
+    EXPECT_TRUE(in["warnings"].empty()) << in["warnings"];
+}
