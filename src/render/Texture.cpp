@@ -37,16 +37,23 @@ Texture CreateTextureRgba(int width, int height, const uint8_t* rgba, bool mipma
     return t;
 }
 
-Texture LoadTextureFile(const std::string& path, std::string* error) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+bool ReadImageRgba(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string* error) {
+    int n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &n, 4);
     if (!pixels) {
         if (error) *error = path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot read the image");
-        return {};
+        return false;
     }
-    Texture t = CreateTextureRgba(w, h, pixels, true);
+    rgba.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
     stbi_image_free(pixels);
-    return t;
+    return true;
+}
+
+Texture LoadTextureFile(const std::string& path, std::string* error) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels;
+    if (!ReadImageRgba(path, w, h, pixels, error)) return {};
+    return CreateTextureRgba(w, h, pixels.data(), true);
 }
 
 void DestroyTexture(Texture& t) {

@@ -16,6 +16,8 @@ struct Texture {
 // RGBA rows top-down. Linear filtering, clamped edges, mipmaps when asked.
 Texture CreateTextureRgba(int width, int height, const uint8_t* rgba, bool mipmaps = false);
 // An invalid texture with `error` set when the file cannot be read.
+// Decodes a PNG or JPEG file into tightly packed RGBA rows, top row first.
+bool ReadImageRgba(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string* error);
 Texture LoadTextureFile(const std::string& path, std::string* error);
 void DestroyTexture(Texture& t);
 

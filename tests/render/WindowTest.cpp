@@ -16,19 +16,9 @@
 #include "platform/ParticleSystem.h"
 #include "platform/TextMesh.h"
 #include "render/Renderer.h"
+#include "render/Texture.h"
 #include "render/Window.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 using namespace sk;
 using namespace sk::render;
@@ -51,14 +41,7 @@ struct Picture {
     }
 };
 
-bool Load(const std::string& path, Picture& out) {
-    int n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &out.w, &out.h, &n, 4);
-    if (!data) return false;
-    out.px.assign(data, data + static_cast<size_t>(out.w) * out.h * 4);
-    stbi_image_free(data);
-    return true;
-}
+bool Load(const std::string& path, Picture& out) { return ReadImageRgba(path, out.w, out.h, out.px, nullptr); }
 
 float Difference(const Color& a, const Color& b) {
     return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
