@@ -11,26 +11,27 @@
 
 #include <nlohmann/json.hpp>
 
-#include "characters/Customer.h"
-#include "characters/CustomerManager.h"
-#include "characters/CustomerStates.h"
-#include "flow/DataRows.h"
-#include "flow/GameEntry.h"
-#include "platform/ContentLoader.h"
-#include "platform/ContentResolver.h"
-#include "platform/DataTable.h"
-#include "platform/Engine.h"
-#include "platform/EntityManager.h"
-#include "platform/EventBus.h"
-#include "platform/Fsm.h"
-#include "platform/Log.h"
-#include "platform/NavWorld.h"
-#include "platform/PlatformComponents.h"
-#include "platform/SettingsStore.h"
-#include "platform/TweenManager.h"
-#include "world/EntityExtension.h"
-#include "world/GameComponents.h"
-#include "world/ShoppingGame.h"
+#include "game/characters/Customer.h"
+#include "game/characters/CustomerManager.h"
+#include "game/characters/CustomerStates.h"
+#include "game/model/DataRows.h"
+#include "game/services/GameEntry.h"
+#include "engine/content/ContentLoader.h"
+#include "engine/content/ContentResolver.h"
+#include "engine/content/DataTable.h"
+#include "engine/core/Engine.h"
+#include "engine/framework/EntityManager.h"
+#include "engine/framework/EventBus.h"
+#include "engine/framework/Fsm.h"
+#include "engine/core/Log.h"
+#include "engine/nav/NavWorld.h"
+#include "engine/PlatformComponents.h"
+#include "engine/framework/SettingsStore.h"
+#include "engine/tween/TweenManager.h"
+#include "game/model/StoreNavFilter.h"
+#include "game/world/EntityExtension.h"
+#include "game/GameComponents.h"
+#include "game/world/ShoppingGame.h"
 
 using namespace sk;
 using namespace sk::game;
@@ -64,6 +65,7 @@ struct Store {
         fsm.AttachTo(engine);
         tweens.AttachTo(engine);
         nav.AttachTo(engine);
+        nav.BakeFilter = StoreNavFilter();
         entities = std::make_unique<EntityManager>(engine, loader, events);
         for (const char* g : {"Customer", "Assistant", "Default"}) entities->AddEntityGroup(g);
         tables.Load<DREntity>("Entity");

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/BoxCollider.h"
-#include "platform/Engine.h"
-#include "platform/NavAgent.h"
-#include "platform/NavWorld.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/core/Engine.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/nav/NavWorld.h"
 
 using namespace sk;
 
@@ -44,8 +44,9 @@ struct Store {
 
     explicit Store(int count) {
         BuildStore(scene);
+        nav.BakeFilter = NavBakeFilter::FloorsNamed("Floor");
         nav.AttachTo(engine);  // stepped by hand below, without the rest of the frame
-        nav.Bake(NavBuildInput::FromScene(scene));
+        nav.Bake(NavBuildInput::FromScene(scene, NavBakeFilter::FloorsNamed("Floor")));
         for (int i = 0; i < count; ++i) {
             GameObject* go = scene.CreateGameObject("Npc" + std::to_string(i));
             go->transform().SetPosition(RandomPoint());
@@ -81,7 +82,7 @@ void BM_BakeStore(benchmark::State& state) {
     Engine engine;
     Scene& scene = engine.CreateScene("store");
     BuildStore(scene);
-    NavBuildInput input = NavBuildInput::FromScene(scene);
+    NavBuildInput input = NavBuildInput::FromScene(scene, NavBakeFilter::FloorsNamed("Floor"));
     for (auto _ : state) {
         auto mesh = NavMesh::Build(input);
         benchmark::DoNotOptimize(mesh.get());

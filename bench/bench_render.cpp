@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/Material.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ParticleSystem.h"
-#include "platform/TextMesh.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/core/Engine.h"
+#include "engine/scene3d/Material.h"
+#include "engine/scene3d/MeshRenderer.h"
+#include "engine/scene3d/ParticleSystem.h"
+#include "engine/scene3d/TextMesh.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
 

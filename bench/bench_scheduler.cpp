@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "util/TaskManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "game/services/TaskManager.h"
 
 using namespace sk;
 using namespace sk::game;

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Log.h"
-#include "platform/SettingsStore.h"
+#include "engine/core/Log.h"
+#include "engine/framework/SettingsStore.h"
 
 namespace {
 

@@ -1,18 +1,20 @@
+#include "app/Product.h"
 #include "app/GameApp.h"
 
-#include "ads/ADComponent.h"
-#include "flow/BuiltinDataComponent.h"
-#include "flow/GameEntry.h"
-#include "flow/Procedures.h"
-#include "platform/BaseComponent.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Joystick.h"
-#include "platform/Log.h"
-#include "platform/PlatformComponents.h"
-#include "ui/GuiForm.h"
-#include "util/TaskManager.h"
-#include "world/GameComponents.h"
-#include "world/UserComponent.h"
+#include "game/model/StoreNavFilter.h"
+#include "game/services/ADComponent.h"
+#include "game/services/BuiltinDataComponent.h"
+#include "game/services/GameEntry.h"
+#include "game/flow/Procedures.h"
+#include "engine/core/BaseComponent.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/ui/Joystick.h"
+#include "engine/core/Log.h"
+#include "engine/PlatformComponents.h"
+#include "game/ui/GuiForm.h"
+#include "game/services/TaskManager.h"
+#include "game/GameComponents.h"
+#include "game/world/UserComponent.h"
 
 namespace sk::game {
 
@@ -36,7 +38,7 @@ bool GameApp::Boot(std::string* error) {
         }
     }
 
-    m_Settings = SettingsStore::Open(m_Options.savePath.empty() ? SettingsStore::DefaultPath() : m_Options.savePath);
+    m_Settings = SettingsStore::Open(m_Options.savePath.empty() ? SettingsStore::DefaultPath(kProductName) : m_Options.savePath);
     if (!m_Settings) {
         if (error) *error = "cannot open the save";
         return false;
@@ -47,6 +49,7 @@ bool GameApp::Boot(std::string* error) {
     m_Tweens.AttachTo(m_Engine);
     m_Physics.AttachTo(m_Engine);
     m_Nav.AttachTo(m_Engine);
+    m_Nav.BakeFilter = StoreNavFilter();
     Joystick::Get().Reset();
     Joystick::Get().AttachTo(m_Engine);
     m_Scenes = std::make_unique<SceneService>(m_Engine, m_Loader, m_Events);

@@ -4,21 +4,21 @@
 #include <memory>
 #include <string>
 
-#include "platform/ContentLoader.h"
-#include "platform/DataTable.h"
-#include "platform/Engine.h"
-#include "platform/EntityManager.h"
-#include "platform/EventBus.h"
-#include "platform/FormManager.h"
-#include "platform/Fsm.h"
-#include "platform/Localization.h"
-#include "platform/NavWorld.h"
-#include "platform/PhysicsWorld.h"
-#include "platform/ProcedureManager.h"
-#include "platform/SceneService.h"
-#include "platform/SettingsStore.h"
-#include "platform/Sound.h"
-#include "platform/TweenManager.h"
+#include "engine/content/ContentLoader.h"
+#include "engine/content/DataTable.h"
+#include "engine/core/Engine.h"
+#include "engine/framework/EntityManager.h"
+#include "engine/framework/EventBus.h"
+#include "engine/framework/FormManager.h"
+#include "engine/framework/Fsm.h"
+#include "engine/content/Localization.h"
+#include "engine/nav/NavWorld.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/framework/ProcedureManager.h"
+#include "engine/framework/SceneService.h"
+#include "engine/framework/SettingsStore.h"
+#include "engine/framework/Sound.h"
+#include "engine/tween/TweenManager.h"
 
 namespace sk::game {
 

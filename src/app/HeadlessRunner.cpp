@@ -4,8 +4,8 @@
 
 #include "app/Script.h"
 #include "app/StateDump.h"
-#include "platform/Joystick.h"
-#include "platform/Log.h"
+#include "engine/ui/Joystick.h"
+#include "engine/core/Log.h"
 
 namespace sk::game {
 

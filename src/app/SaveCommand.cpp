@@ -1,15 +1,16 @@
+#include "app/Product.h"
 #include "app/SaveCommand.h"
 
 #include <fstream>
 #include <iostream>
 
-#include "platform/ContentLoader.h"
-#include "platform/SettingsStore.h"
+#include "engine/content/ContentLoader.h"
+#include "engine/framework/SettingsStore.h"
 
 namespace sk::game {
 
 int RunSaveCommand(const std::string& savePath, const std::string& action, const std::string& file) {
-    std::string path = savePath.empty() ? SettingsStore::DefaultPath() : savePath;
+    std::string path = savePath.empty() ? SettingsStore::DefaultPath(kProductName) : savePath;
     auto store = SettingsStore::Open(path);
     if (!store) {
         std::cerr << "cannot open the save " << path << "\n";

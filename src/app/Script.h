@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 namespace sk {
 class SettingsStore;

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "flow/DataRows.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/ContentLoader.h"
-#include "platform/DataTable.h"
-#include "platform/Engine.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "platform/PlatformComponents.h"
-#include "world/GameComponents.h"
+#include "game/model/DataRows.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/content/ContentLoader.h"
+#include "engine/content/DataTable.h"
+#include "engine/core/Engine.h"
+#include "engine/content/Localization.h"
+#include "engine/core/Log.h"
+#include "engine/PlatformComponents.h"
+#include "game/GameComponents.h"
 
 namespace sk::game {
 

@@ -7,16 +7,16 @@
 #include <set>
 #include <thread>
 
-#include "flow/GameEntry.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/FormManager.h"
-#include "platform/Log.h"
-#include "platform/Sound.h"
-#include "platform/UILayout.h"
-#include "ui/BackgroundMusic.h"
-#include "ui/GuiForm.h"
-#include "ui/UITouchForm.h"
+#include "game/services/GameEntry.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/core/Engine.h"
+#include "engine/framework/FormManager.h"
+#include "engine/core/Log.h"
+#include "engine/framework/Sound.h"
+#include "engine/ui/UILayout.h"
+#include "game/ui/BackgroundMusic.h"
+#include "game/ui/GuiForm.h"
+#include "game/ui/UITouchForm.h"
 
 #ifdef SHOPKEEPER_HAS_WINDOW
 #include "render/AudioMixer.h"

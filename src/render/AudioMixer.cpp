@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/Log.h"
+#include "engine/core/Log.h"
 
 namespace sk::render {
 

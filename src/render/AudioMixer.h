@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Sound.h"
+#include "engine/framework/Sound.h"
 
 namespace sk::render {
 

@@ -4,8 +4,8 @@
 // no shadow map on a phone-class GPU.
 #include <optional>
 
-#include "platform/Matrix4.h"
-#include "platform/MeshRenderer.h"
+#include "engine/core/Matrix4.h"
+#include "engine/scene3d/MeshRenderer.h"
 
 namespace sk::render {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Animator.h"
+#include "engine/scene3d/Animator.h"
 
 namespace sk::render {
 

@@ -5,7 +5,7 @@
 // while paying, a forward lean on the balance car.
 #include <string>
 
-#include "platform/Math.h"
+#include "engine/core/Math.h"
 
 namespace sk {
 class Animator;

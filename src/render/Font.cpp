@@ -7,7 +7,7 @@
 #include <iterator>
 #include <unordered_map>
 
-#include "platform/Log.h"
+#include "engine/core/Log.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"

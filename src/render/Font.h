@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Math.h"
+#include "engine/core/Math.h"
 
 namespace sk::render {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/MeshRenderer.h"
+#include "engine/core/Math.h"
+#include "engine/scene3d/MeshRenderer.h"
 
 namespace sk::render {
 

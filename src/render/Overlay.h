@@ -5,8 +5,8 @@
 // are drawn in order, later ones on top.
 #include <string_view>
 
-#include "platform/Material.h"
-#include "platform/Math.h"
+#include "engine/scene3d/Material.h"
+#include "engine/core/Math.h"
 #include "render/SpriteBatch.h"
 #include "render/TextAtlas.h"
 #include "render/Texture.h"

@@ -1,6 +1,6 @@
 #include "render/Renderer.h"
 
-#include "platform/Animator.h"
+#include "engine/scene3d/Animator.h"
 #include "render/FigurePose.h"
 
 #include <epoxy/gl.h>
@@ -9,12 +9,12 @@
 #include <cmath>
 #include <set>
 
-#include "platform/GameObject.h"
-#include "platform/Light.h"
-#include "platform/Log.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Scene.h"
-#include "platform/TextMesh.h"
+#include "engine/core/GameObject.h"
+#include "engine/scene3d/Light.h"
+#include "engine/core/Log.h"
+#include "engine/scene3d/ParticleSystem.h"
+#include "engine/core/Scene.h"
+#include "engine/scene3d/TextMesh.h"
 #include "render/MeshBuilder.h"
 
 namespace sk::render {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/Matrix4.h"
-#include "platform/MeshRenderer.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Matrix4.h"
+#include "engine/scene3d/MeshRenderer.h"
 #include "render/BlobShadow.h"
 #include "render/Overlay.h"
 #include "render/Shader.h"

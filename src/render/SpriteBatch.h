@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Material.h"
-#include "platform/Matrix4.h"
+#include "engine/scene3d/Material.h"
+#include "engine/core/Matrix4.h"
 #include "render/Shader.h"
 
 namespace sk::render {

@@ -2,7 +2,7 @@
 
 #include <epoxy/gl.h>
 
-#include "platform/Log.h"
+#include "engine/core/Log.h"
 
 namespace sk::render {
 

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/TextMesh.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/scene3d/TextMesh.h"
 
 namespace sk::render {
 

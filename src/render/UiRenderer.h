@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/UILayout.h"
+#include "engine/ui/UILayout.h"
 #include "render/Overlay.h"
 #include "render/Texture.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Log.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/core/Log.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/SettingsStore.h"
+#include "engine/framework/SettingsStore.h"
 
 namespace {
 std::string Tmp(const std::string& name) { return ::testing::TempDir() + name; }

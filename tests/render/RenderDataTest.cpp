@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/Material.h"
-#include "platform/Matrix4.h"
-#include "platform/MeshRenderer.h"
-#include "platform/ParticleSystem.h"
-#include "platform/TextMesh.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/core/Engine.h"
+#include "engine/scene3d/Material.h"
+#include "engine/core/Matrix4.h"
+#include "engine/scene3d/MeshRenderer.h"
+#include "engine/scene3d/ParticleSystem.h"
+#include "engine/scene3d/TextMesh.h"
 
 using namespace sk;
 

@@ -1,11 +1,12 @@
 #include "support/TestWorld.h"
 
-#include "flow/DataRows.h"
-#include "flow/GameEntry.h"
-#include "platform/Joystick.h"
-#include "platform/PlatformComponents.h"
-#include "world/EntityExtension.h"
-#include "world/GameComponents.h"
+#include "game/model/DataRows.h"
+#include "game/services/GameEntry.h"
+#include "game/model/StoreNavFilter.h"
+#include "engine/ui/Joystick.h"
+#include "engine/PlatformComponents.h"
+#include "game/world/EntityExtension.h"
+#include "game/GameComponents.h"
 
 namespace sk::test {
 
@@ -23,6 +24,7 @@ TestWorld::TestWorld(std::unique_ptr<SettingsStore> store)
     tweens.AttachTo(engine);
     physics.AttachTo(engine);
     nav.AttachTo(engine);
+    nav.BakeFilter = game::StoreNavFilter();
     Joystick::Get().Reset();
     Joystick::Get().AttachTo(engine);
     scenes = std::make_unique<SceneService>(engine, loader, events);

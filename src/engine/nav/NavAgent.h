@@ -1,0 +1,89 @@
+#pragma once
+// A figure that walks the navigation mesh. The agent is one member of the
+// current NavWorld's crowd: it joins when it is enabled (at its object's
+// position) and leaves when it is disabled or destroyed, so a pooled figure
+// that is hidden takes no part and one shown again starts where it was put.
+//
+// Each frame, after the game's Update, the world steps the crowd and writes
+// every agent's position back to its object (and, with UpdateRotation, turns
+// the object toward where it walks at AngularSpeed). Moving the object by
+// hand between frames puts the agent there too (as Warp does).
+//
+// The agent brakes so that it comes to rest StoppingDistance short of its
+// destination along the path; a stopped agent (IsStopped) halts at once and
+// keeps its path.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Reflect.h"
+
+namespace sk {
+
+class NavWorld;
+
+class NavAgent : public Component {
+public:
+    float Speed = 3.5f;          // metres per second
+    float Acceleration = 8.0f;   // metres per second squared
+    float AngularSpeed = 120.0f; // degrees per second, for UpdateRotation
+    float Radius = 0.5f;         // metres, kept from other agents
+    float Height = 2.0f;
+    float StoppingDistance = 0;  // metres short of the destination to stop at
+    bool UpdateRotation = true;  // turn the object toward its velocity
+
+    // Walks to the point of the mesh nearest `target`. False when there is no
+    // mesh or nothing walkable near it; the agent then keeps its old path.
+    bool SetDestination(const Vector3& target);
+    // Where the agent is walking to (on the mesh), or where it stands when it
+    // was never sent anywhere.
+    Vector3 Destination() const;
+    // Forgets the destination; the agent slows to a halt.
+    void ResetPath();
+
+    bool IsStopped() const { return m_Stopped; }
+    void SetIsStopped(bool stopped);
+
+    // The agent's position on the mesh after the last step (its object's
+    // position, once written back).
+    Vector3 NextPosition() const;
+    // The next corner of the path: the point to face to look along the way
+    // ahead. The destination when nothing is in between, the agent's own
+    // position without a path.
+    Vector3 SteeringTarget() const;
+    // Length of the path still ahead: 0 without a destination, infinity while
+    // the path is still searched or none was found.
+    float RemainingDistance() const;
+    // A path to the destination has been found (possibly only partway there).
+    bool HasPath() const;
+    // The path to a new destination is still being searched.
+    bool PathPending() const;
+    // Has a path, not pending, and within StoppingDistance (plus a hair) of its end.
+    bool HasArrived() const;
+    Vector3 Velocity() const;
+    // Is in the crowd, standing on the mesh.
+    bool IsOnNavMesh() const { return m_CrowdIndex >= 0; }
+
+    // Puts the agent at the mesh point nearest `position` at once, keeping its
+    // destination. False when nothing walkable is near.
+    bool Warp(const Vector3& position);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    const char* TypeName() const override { return "NavAgent"; }
+    static void Reflect(FieldList<NavAgent>& f);
+
+private:
+    friend class NavWorld;
+    NavWorld* m_World = nullptr;
+    int m_WorldIndex = -1;  // slot in the world's agent list
+    int m_CrowdIndex = -1;  // crowd agent, -1 while not in the crowd
+    bool m_Stopped = false;
+    bool m_HasDestination = false;
+    Vector3 m_Destination{};
+    Vector3 m_LastWritten{};  // position the world last gave the object
+    bool m_Written = false;
+    bool m_JoinWarned = false;
+};
+
+}  // namespace sk

@@ -1,0 +1,438 @@
+#include "engine/nav/NavWorld.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cfloat>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/nav/NavAgent.h"
+
+namespace sk {
+
+namespace {
+
+NavWorld* g_CurrentWorld = nullptr;
+
+constexpr int kQueryNodes = 2048;
+constexpr int kMaxPathPolys = 256;
+// A hand-moved object is told apart from float noise in the write-back.
+constexpr float kTeleportDistance = 1e-3f;
+// Below this speed a figure keeps its facing.
+constexpr float kTurnMinSpeed = 0.05f;
+
+// How far an agent looks for others to avoid. The crowd takes the first 32
+// agents it finds in that square and keeps the nearest six, so a wide range in
+// a dense crowd can miss the agent right next to it.
+float CollisionRange(float radius) { return std::max(0.75f, radius * 4.0f); }
+
+Vector3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
+
+float HorizontalDistance(const Vector3& a, const Vector3& b) {
+    float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+// Distance along the crowd member's known corners to the end of its path;
+// `complete` tells whether the corners reach the destination.
+float CornerDistance(const dtCrowdAgent& ag, bool& complete) {
+    float d = 0;
+    Vector3 prev = ToVec(ag.npos);
+    for (int i = 0; i < ag.ncorners; ++i) {
+        Vector3 c = ToVec(&ag.cornerVerts[i * 3]);
+        d += Vector3::Distance(prev, c);
+        prev = c;
+    }
+    complete = ag.ncorners > 0 && (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END);
+    if (ag.ncorners == 0) complete = true;  // standing on the target's polygon with nothing left
+    return d;
+}
+
+}  // namespace
+
+NavWorld::NavWorld(int maxAgents) : m_MaxAgents(std::max(1, maxAgents)), m_Filter(std::make_unique<dtQueryFilter>()) {
+    m_Filter->setIncludeFlags(1);
+    m_Filter->setExcludeFlags(0);
+}
+
+NavWorld::~NavWorld() {
+    Detach();
+    for (NavAgent* a : m_Agents) {
+        a->m_World = nullptr;
+        a->m_WorldIndex = -1;
+        a->m_CrowdIndex = -1;
+    }
+    m_Agents.clear();
+    dtFreeCrowd(m_Crowd);
+    dtFreeNavMeshQuery(m_Query);
+    if (g_CurrentWorld == this) g_CurrentWorld = nullptr;
+}
+
+NavWorld& NavWorld::Get() {
+    assert(g_CurrentWorld && "no navigation world");
+    return *g_CurrentWorld;
+}
+
+NavWorld* NavWorld::TryGet() { return g_CurrentWorld; }
+
+void NavWorld::AttachTo(Engine& engine) {
+    Detach();
+    m_Engine = &engine;
+    m_SystemToken = engine.AddSystem(FramePhase::Update, [this] { Step(m_Engine->clock().DeltaTime()); });
+    g_CurrentWorld = this;
+    AdoptEnabledAgents(engine);
+}
+
+void NavWorld::Detach() {
+    // The engine may already be gone when a world outlives it.
+    if (m_Engine && Engine::TryGet() == m_Engine) m_Engine->RemoveSystem(m_SystemToken);
+    m_Engine = nullptr;
+    m_SystemToken = 0;
+    if (g_CurrentWorld == this) g_CurrentWorld = nullptr;
+}
+
+void NavWorld::AdoptEnabledAgents(Engine& engine) {
+    for (Scene* s : engine.Scenes())
+        for (auto& root : s->RootObjects())
+            for (NavAgent* a : root->GetComponentsInChildren<NavAgent>())
+                if (a->IsAlive() && a->IsActiveAndEnabled() && a->m_World != this) {
+                    if (a->m_World) a->m_World->Unregister(a);
+                    Register(a);
+                }
+}
+
+// ---- mesh ----------------------------------------------------------------
+
+bool NavWorld::Bake(const NavBuildInput& input, const NavBuildSettings& settings, std::string* error) {
+    std::string why;
+    auto mesh = NavMesh::Build(input, settings, &why);
+    // Whatever the outcome, these scenes have had their bake.
+    m_BakedScenes = CurrentScenes();
+    m_BakedOnce = true;
+    if (!mesh) {
+        if (error) *error = why;
+        return false;
+    }
+    SetMesh(std::move(mesh));
+    return true;
+}
+
+bool NavWorld::BakeLoadedScenes(std::string* error) {
+    NavBuildInput input;
+    if (m_Engine)
+        for (Scene* s : m_Engine->Scenes()) input.AddScene(*s, BakeFilter);
+    else if (Engine* e = Engine::TryGet())
+        for (Scene* s : e->Scenes()) input.AddScene(*s, BakeFilter);
+    return Bake(input, BakeSettings, error);
+}
+
+void NavWorld::SetMesh(std::unique_ptr<NavMesh> mesh) {
+    m_Mesh = std::move(mesh);
+    RebuildCrowd();
+}
+
+void NavWorld::Clear() {
+    m_Mesh.reset();
+    RebuildCrowd();
+}
+
+void NavWorld::RebuildCrowd() {
+    dtFreeCrowd(m_Crowd);
+    m_Crowd = nullptr;
+    dtFreeNavMeshQuery(m_Query);
+    m_Query = nullptr;
+    for (NavAgent* a : m_Agents) a->m_CrowdIndex = -1;
+    if (!m_Mesh) return;
+
+    m_Query = dtAllocNavMeshQuery();
+    m_Crowd = dtAllocCrowd();
+    if (!m_Query || dtStatusFailed(m_Query->init(m_Mesh->Detour(), kQueryNodes)) || !m_Crowd ||
+        !m_Crowd->init(m_MaxAgents, kMaxAgentRadius, m_Mesh->Detour())) {
+        Log::Error("navigation: could not set up the crowd for {} agents", m_MaxAgents);
+        dtFreeCrowd(m_Crowd);
+        dtFreeNavMeshQuery(m_Query);
+        m_Crowd = nullptr;
+        m_Query = nullptr;
+        return;
+    }
+    // One avoidance setting for everyone: a middle way between smooth
+    // steering and its cost with many agents.
+    dtObstacleAvoidanceParams avoid = *m_Crowd->getObstacleAvoidanceParams(0);
+    avoid.velBias = 0.5f;
+    avoid.adaptiveDivs = 5;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 2;
+    m_Crowd->setObstacleAvoidanceParams(0, &avoid);
+    *m_Crowd->getEditableFilter(0) = *m_Filter;
+}
+
+bool NavWorld::ScenesChanged() const {
+    Engine* e = m_Engine ? m_Engine : Engine::TryGet();
+    if (!e) return false;
+    std::vector<Scene*> now = e->Scenes();
+    if (now.size() != m_BakedScenes.size()) return true;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (now[i] != m_BakedScenes[i].first || now[i]->name() != m_BakedScenes[i].second) return true;
+    return false;
+}
+
+NavWorld::SceneSignature NavWorld::CurrentScenes() const {
+    SceneSignature sig;
+    Engine* e = m_Engine ? m_Engine : Engine::TryGet();
+    if (e)
+        for (Scene* s : e->Scenes()) sig.emplace_back(s, s->name());
+    return sig;
+}
+
+// ---- agents --------------------------------------------------------------
+
+void NavWorld::Register(NavAgent* agent) {
+    if (!agent || agent->m_World == this) return;
+    agent->m_World = this;
+    agent->m_WorldIndex = static_cast<int>(m_Agents.size());
+    agent->m_CrowdIndex = -1;
+    agent->m_Written = false;
+    m_Agents.push_back(agent);
+}
+
+void NavWorld::Unregister(NavAgent* agent) {
+    if (!agent || agent->m_World != this) return;
+    Leave(*agent);
+    int i = agent->m_WorldIndex;
+    if (i >= 0 && i < static_cast<int>(m_Agents.size()) && m_Agents[static_cast<size_t>(i)] == agent) {
+        m_Agents[static_cast<size_t>(i)] = m_Agents.back();
+        m_Agents[static_cast<size_t>(i)]->m_WorldIndex = i;
+        m_Agents.pop_back();
+    }
+    agent->m_World = nullptr;
+    agent->m_WorldIndex = -1;
+    agent->m_Written = false;
+}
+
+int NavWorld::CrowdAgentCount() const {
+    return static_cast<int>(std::count_if(m_Agents.begin(), m_Agents.end(),
+                                          [](const NavAgent* a) { return a->m_CrowdIndex >= 0; }));
+}
+
+const dtQueryFilter& NavWorld::Filter() const { return *m_Filter; }
+
+bool NavWorld::Join(NavAgent& agent) {
+    if (!m_Crowd) return false;
+    Vector3 at = agent.transform().Position();
+    Vector3 onMesh;
+    if (!FindNearest(at, onMesh, 5.0f)) return false;
+    dtCrowdAgentParams p{};
+    p.radius = agent.Radius;
+    p.height = agent.Height;
+    p.maxAcceleration = agent.Acceleration;
+    p.maxSpeed = agent.m_Stopped ? 0 : agent.Speed;
+    p.collisionQueryRange = CollisionRange(agent.Radius);
+    p.pathOptimizationRange = std::max(agent.Radius, 0.1f) * 30.0f;
+    p.separationWeight = 2.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    p.userData = &agent;
+    const float pos[3] = {onMesh.x, onMesh.y, onMesh.z};
+    int idx = m_Crowd->addAgent(pos, &p);
+    if (idx < 0) return false;
+    agent.m_CrowdIndex = idx;
+    agent.m_JoinWarned = false;
+    agent.m_LastWritten = at;
+    agent.m_Written = true;
+    if (agent.m_HasDestination && !RequestMove(agent, agent.m_Destination)) agent.m_HasDestination = false;
+    return true;
+}
+
+void NavWorld::Leave(NavAgent& agent) {
+    if (m_Crowd && agent.m_CrowdIndex >= 0) m_Crowd->removeAgent(agent.m_CrowdIndex);
+    agent.m_CrowdIndex = -1;
+}
+
+bool NavWorld::Relocate(NavAgent& agent, const Vector3& position) {
+    if (!m_Crowd || agent.m_CrowdIndex < 0) return false;
+    Vector3 onMesh;
+    if (!FindNearest(position, onMesh, 5.0f)) return false;
+    // The crowd has no teleport: the member leaves and joins again at the new place.
+    Leave(agent);
+    Vector3 keep = agent.transform().Position();
+    agent.transform().SetPosition(onMesh);
+    bool ok = Join(agent);
+    if (!ok) agent.transform().SetPosition(keep);
+    return ok;
+}
+
+bool NavWorld::RequestMove(NavAgent& agent, const Vector3& target) {
+    if (!m_Crowd || agent.m_CrowdIndex < 0) return false;
+    const float halfExtents[3] = {2.0f, 4.0f, 2.0f};
+    const float p[3] = {target.x, target.y, target.z};
+    float snapped[3];
+    dtPolyRef ref = 0;
+    m_Query->findNearestPoly(p, halfExtents, m_Filter.get(), &ref, snapped);
+    if (!ref) {
+        Vector3 near;
+        if (!FindNearest(target, near)) return false;
+        const float q[3] = {near.x, near.y, near.z};
+        const float tiny[3] = {0.1f, 0.5f, 0.1f};
+        m_Query->findNearestPoly(q, tiny, m_Filter.get(), &ref, snapped);
+        if (!ref) return false;
+    }
+    const dtCrowdAgent* ag = m_Crowd->getAgent(agent.m_CrowdIndex);
+    // The same target again (the game asks every frame) keeps the current path.
+    bool same = ag->targetRef == ref && dtVdistSqr(ag->targetPos, snapped) < 1e-6f &&
+                ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED;
+    if (!same && !m_Crowd->requestMoveTarget(agent.m_CrowdIndex, ref, snapped)) return false;
+    agent.m_Destination = ToVec(snapped);
+    agent.m_HasDestination = true;
+    return true;
+}
+
+void NavWorld::PushParameters(NavAgent& agent) {
+    const dtCrowdAgent* ag = m_Crowd->getAgent(agent.m_CrowdIndex);
+    float speed = std::max(0.0f, agent.Speed);
+    if (agent.m_Stopped || !agent.m_HasDestination) {
+        speed = 0;
+    } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+        // Brake so that the speed left is just enough to stop at the stopping
+        // distance: v = sqrt(2 a d).
+        bool complete = false;
+        float left = CornerDistance(*ag, complete) - std::max(0.0f, agent.StoppingDistance);
+        if (complete) speed = std::min(speed, std::sqrt(2.0f * std::max(0.0f, agent.Acceleration) * std::max(0.0f, left)));
+    }
+    dtCrowdAgentParams p = ag->params;
+    float radius = std::clamp(agent.Radius, 0.0f, kMaxAgentRadius);
+    if (p.maxSpeed == speed && p.maxAcceleration == agent.Acceleration && p.radius == radius &&
+        p.height == agent.Height)
+        return;
+    p.maxSpeed = speed;
+    p.maxAcceleration = std::max(0.0f, agent.Acceleration);
+    p.radius = radius;
+    p.height = std::max(0.01f, agent.Height);
+    p.collisionQueryRange = CollisionRange(radius);
+    p.pathOptimizationRange = std::max(radius, 0.1f) * 30.0f;
+    m_Crowd->updateAgentParameters(agent.m_CrowdIndex, &p);
+}
+
+void NavWorld::WriteBack(NavAgent& agent, float dt) {
+    const dtCrowdAgent* ag = m_Crowd->getAgent(agent.m_CrowdIndex);
+    Transform& t = agent.transform();
+    Vector3 pos = ToVec(ag->npos);
+    t.SetPosition(pos);
+    agent.m_LastWritten = t.Position();
+    agent.m_Written = true;
+    if (!agent.UpdateRotation) return;
+    Vector3 flat{ag->vel[0], 0, ag->vel[2]};
+    if (flat.Magnitude() < kTurnMinSpeed) return;
+    Quaternion want = Quaternion::LookRotation(flat);
+    t.SetRotation(Quaternion::RotateTowards(t.Rotation(), want, std::max(0.0f, agent.AngularSpeed) * dt));
+}
+
+// ---- step ----------------------------------------------------------------
+
+void NavWorld::Step(float dt) {
+    if (AutoBake && !m_Agents.empty() && (!m_BakedOnce || ScenesChanged())) {
+        std::string why;
+        if (!BakeLoadedScenes(&why)) Log::Warning("navigation: the loaded scenes give no mesh: {}", why);
+    }
+    if (!m_Crowd || dt <= 0) return;
+
+    // An agent that could not join (nowhere walkable near it, or the crowd
+    // full) tries again every step.
+    for (NavAgent* a : m_Agents) {
+        if (a->m_CrowdIndex < 0) {
+            if (!Join(*a) && !a->m_JoinWarned) {
+                a->m_JoinWarned = true;
+                Log::Warning("navigation: '{}' cannot join the crowd at ({:.2f}, {:.2f}, {:.2f})",
+                             a->gameObject().Path(), a->transform().Position().x, a->transform().Position().y,
+                             a->transform().Position().z);
+            }
+            continue;
+        }
+        // Put somewhere by hand: the agent follows, or, when nothing walkable
+        // is near, leaves the crowd until its object is back on the mesh.
+        if (a->m_Written && Vector3::Distance(a->transform().Position(), a->m_LastWritten) > kTeleportDistance &&
+            !Relocate(*a, a->transform().Position()))
+            Leave(*a);
+    }
+    for (NavAgent* a : m_Agents)
+        if (a->m_CrowdIndex >= 0) PushParameters(*a);
+    m_Crowd->update(dt, nullptr);
+    for (NavAgent* a : m_Agents)
+        if (a->m_CrowdIndex >= 0) WriteBack(*a, dt);
+}
+
+// ---- queries -------------------------------------------------------------
+
+bool NavWorld::FindNearest(const Vector3& point, Vector3& onMesh, float searchRadius) const {
+    if (!m_Query) return false;
+    const float p[3] = {point.x, point.y, point.z};
+    // Grow the search box until the nearest point found lies inside it: no
+    // polygon outside the box can then be nearer.
+    for (float e = 1.0f;; e *= 4.0f) {
+        float r = std::min(e, searchRadius);
+        const float half[3] = {r, std::max(4.0f, r), r};
+        dtPolyRef ref = 0;
+        float nearest[3];
+        if (dtStatusSucceed(m_Query->findNearestPoly(p, half, m_Filter.get(), &ref, nearest)) && ref &&
+            HorizontalDistance(ToVec(nearest), point) <= r) {
+            onMesh = ToVec(nearest);
+            return true;
+        }
+        if (r >= searchRadius) return false;
+    }
+}
+
+bool NavWorld::Raycast(const Vector3& from, const Vector3& to, Vector3* hit) const {
+    if (!m_Query) return false;
+    Vector3 start;
+    if (!FindNearest(from, start, 2.0f)) return false;
+    const float half[3] = {0.5f, 2.0f, 0.5f};
+    const float s[3] = {start.x, start.y, start.z};
+    dtPolyRef startRef = 0;
+    float snapped[3];
+    m_Query->findNearestPoly(s, half, m_Filter.get(), &startRef, snapped);
+    if (!startRef) return false;
+    const float e[3] = {to.x, start.y, to.z};
+    float t = 0, normal[3];
+    dtPolyRef path[kMaxPathPolys];
+    int n = 0;
+    if (dtStatusFailed(m_Query->raycast(startRef, snapped, e, m_Filter.get(), &t, normal, path, &n, kMaxPathPolys)))
+        return false;
+    if (t >= 1.0f) return false;  // FLT_MAX when nothing was hit
+    if (hit) *hit = Vector3::Lerp(start, Vector3{to.x, start.y, to.z}, t);
+    return true;
+}
+
+float NavWorld::PathLength(const Vector3& from, const Vector3& to) const {
+    if (!m_Query) return -1;
+    Vector3 a, b;
+    if (!FindNearest(from, a) || !FindNearest(to, b)) return -1;
+    const float half[3] = {0.1f, 1.0f, 0.1f};
+    const float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
+    float sa[3], sb[3];
+    dtPolyRef ra = 0, rb = 0;
+    m_Query->findNearestPoly(pa, half, m_Filter.get(), &ra, sa);
+    m_Query->findNearestPoly(pb, half, m_Filter.get(), &rb, sb);
+    if (!ra || !rb) return -1;
+    dtPolyRef polys[kMaxPathPolys];
+    int np = 0;
+    dtStatus st = m_Query->findPath(ra, rb, sa, sb, m_Filter.get(), polys, &np, kMaxPathPolys);
+    if (dtStatusFailed(st) || np == 0 || polys[np - 1] != rb) return -1;
+    float pts[kMaxPathPolys * 3];
+    int npts = 0;
+    if (dtStatusFailed(m_Query->findStraightPath(sa, sb, polys, np, pts, nullptr, nullptr, &npts, kMaxPathPolys)))
+        return -1;
+    float len = 0;
+    for (int i = 1; i < npts; ++i) len += dtVdist(&pts[(i - 1) * 3], &pts[i * 3]);
+    return len;
+}
+
+}  // namespace sk

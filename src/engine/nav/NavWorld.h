@@ -1,0 +1,125 @@
+#pragma once
+// The run-time half of navigation: the baked mesh, a query object for the
+// game's questions, and the crowd that walks every NavAgent. Stepped once a
+// frame in the Update phase, after the components' Update, so destinations
+// set this frame are walked this frame:
+//   1. agents that joined since the last step enter the crowd where their
+//      objects stand; objects moved by hand take their agents along;
+//   2. each agent's speed is capped so it brakes to rest StoppingDistance
+//      before its destination (0 while it is stopped);
+//   3. the crowd moves everyone (paths, avoidance, separation);
+//   4. positions (and rotations) go back to the objects.
+//
+// The mesh. The game may Bake whenever a level has loaded. With AutoBake on,
+// the world also bakes the loaded scenes by itself when an agent needs a mesh
+// and the set of loaded scenes has changed since the last bake, so a level
+// load is enough to get a fitting mesh. A new mesh puts every agent back into
+// a fresh crowd at its object's position, keeping its destination.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/nav/NavMesh.h"
+
+class dtCrowd;
+class dtNavMeshQuery;
+class dtQueryFilter;
+
+namespace sk {
+
+class Engine;
+class NavAgent;
+class Scene;
+
+class NavWorld {
+public:
+    static constexpr int kDefaultMaxAgents = 1024;
+    // Radius of the largest agent the crowd plans for (metres).
+    static constexpr float kMaxAgentRadius = 0.5f;
+
+    explicit NavWorld(int maxAgents = kDefaultMaxAgents);
+    ~NavWorld();
+    NavWorld(const NavWorld&) = delete;
+    NavWorld& operator=(const NavWorld&) = delete;
+
+    // Steps this world once a frame of `engine` and makes it the current
+    // world; agents enabled before it existed join it now.
+    void AttachTo(Engine& engine);
+    void Detach();
+    static NavWorld& Get();
+    static NavWorld* TryGet();
+
+    // Replaces the mesh by a bake of `input`. On failure the old mesh stays
+    // and `error` says why.
+    bool Bake(const NavBuildInput& input, const NavBuildSettings& settings, std::string* error = nullptr);
+    bool Bake(const NavBuildInput& input, std::string* error = nullptr) { return Bake(input, BakeSettings, error); }
+    // Bakes the floor and obstacles of every scene of the attached engine.
+    bool BakeLoadedScenes(std::string* error = nullptr);
+    void SetMesh(std::unique_ptr<NavMesh> mesh);
+    // Drops the mesh; agents leave the crowd until the next bake.
+    void Clear();
+    bool HasMesh() const { return m_Mesh != nullptr; }
+    const NavMesh* Mesh() const { return m_Mesh.get(); }
+
+    bool AutoBake = true;
+    NavBuildSettings BakeSettings;
+    // What the automatic bake calls floor and leaves out; the game sets it.
+    NavBakeFilter BakeFilter;
+
+    // One navigation step of `dt` seconds (the attached engine's frame time).
+    void Step(float dt);
+
+    // The nearest mesh point within `searchRadius` metres across the floor.
+    bool FindNearest(const Vector3& point, Vector3& onMesh, float searchRadius = 50.0f) const;
+    // Walks straight along the mesh from `from` toward `to`; true when an
+    // edge of the walkable area blocks the way, with the place it does in `hit`.
+    bool Raycast(const Vector3& from, const Vector3& to, Vector3* hit = nullptr) const;
+    // Length of the shortest walk between the mesh points nearest the two
+    // positions; negative when `to` cannot be reached.
+    float PathLength(const Vector3& from, const Vector3& to) const;
+
+    int MaxAgents() const { return m_MaxAgents; }
+    // Agents enabled now, and those of them walking in the crowd.
+    int RegisteredAgentCount() const { return static_cast<int>(m_Agents.size()); }
+    int CrowdAgentCount() const;
+
+    // Agent bookkeeping, called from the agent's hooks.
+    void Register(NavAgent* agent);
+    void Unregister(NavAgent* agent);
+
+    // The crowd, for the agents' read-only questions (null without a mesh).
+    dtCrowd* Crowd() const { return m_Crowd; }
+    const dtQueryFilter& Filter() const;
+    // Places an agent's crowd member at `position` (snapped to the mesh).
+    bool Relocate(NavAgent& agent, const Vector3& position);
+    // Sends an agent's crowd member to `target` (snapped); false when nothing is near.
+    bool RequestMove(NavAgent& agent, const Vector3& target);
+
+private:
+    using SceneSignature = std::vector<std::pair<const Scene*, std::string>>;
+    SceneSignature CurrentScenes() const;
+    bool ScenesChanged() const;
+    void RebuildCrowd();
+    bool Join(NavAgent& agent);
+    void Leave(NavAgent& agent);
+    void PushParameters(NavAgent& agent);
+    void WriteBack(NavAgent& agent, float dt);
+    void AdoptEnabledAgents(Engine& engine);
+
+    Engine* m_Engine = nullptr;
+    int m_SystemToken = 0;
+    int m_MaxAgents;
+
+    std::unique_ptr<NavMesh> m_Mesh;
+    dtNavMeshQuery* m_Query = nullptr;
+    dtCrowd* m_Crowd = nullptr;
+    std::unique_ptr<dtQueryFilter> m_Filter;
+
+    std::vector<NavAgent*> m_Agents;
+    SceneSignature m_BakedScenes;
+    bool m_BakedOnce = false;
+};
+
+}  // namespace sk

@@ -1,0 +1,25 @@
+#include "engine/physics/CapsuleCollider.h"
+
+#include <algorithm>
+
+namespace sk {
+
+WorldShape CapsuleCollider::GetWorldShape() const {
+    Vector3 c, s;
+    Quaternion r;
+    WorldFrame(c, r, s);
+    int axis = std::clamp(Direction, 0, 2);
+    float radius = Radius * std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+    float half = std::max(0.0f, Height * s[axis] * 0.5f - radius);
+    Vector3 local{};
+    local[axis] = 1;
+    Vector3 d = r * local * half;
+    return WorldShape::MakeCapsule(c - d, c + d, radius);
+}
+
+void CapsuleCollider::Reflect(FieldList<CapsuleCollider>& f) {
+    f.Inherit<Collider>()("Radius", &CapsuleCollider::Radius)("Height", &CapsuleCollider::Height)(
+        "Direction", &CapsuleCollider::Direction);
+}
+
+}  // namespace sk

@@ -1,0 +1,65 @@
+#pragma once
+// Base of every collider. A collider is a shape attached to its object's
+// transform (position, rotation, lossy scale). A trigger collider reports
+// enter, stay and exit to both objects when a solid collider or a character
+// controller of another object overlaps it; solid colliders block character
+// controllers.
+//
+// A collider takes part in physics while it is enabled and its object is
+// active in the hierarchy. It joins the current PhysicsWorld when it wakes
+// and leaves it when it is destroyed.
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/physics/PhysicsGeometry.h"
+#include "engine/core/Reflect.h"
+
+namespace sk {
+
+class PhysicsWorld;
+
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    // Trigger volumes report overlaps and block nothing.
+    bool IsTrigger = false;
+    // Offset of the shape from the object's origin, in the object's local space.
+    Vector3 Center{};
+
+    // The shape where the object stands now (read from the transform on each call).
+    virtual WorldShape GetWorldShape() const = 0;
+    // World-space bounding box of the shape.
+    Bounds GetBounds() const { return GetWorldShape().GetBounds(); }
+    // True for trigger colliders; a character controller never is one.
+    bool ActsAsTrigger() const { return IsTrigger && !m_IsController; }
+    bool IsCharacterController() const { return m_IsController; }
+    // Enabled, on an active object, and not on its way out.
+    bool Participates() const;
+    // The object or one of its ancestors was asked to be destroyed, or the
+    // collider itself was.
+    bool BeingDestroyed() const;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    const char* TypeName() const override { return "Collider"; }
+    static void Reflect(FieldList<Collider>& f);
+
+protected:
+    bool m_IsController = false;
+    PhysicsWorld* World() const { return m_World; }
+    // World position of Center, and the per-axis magnitude of the lossy scale.
+    void WorldFrame(Vector3& center, Quaternion& rotation, Vector3& absScale) const;
+
+private:
+    friend class PhysicsWorld;
+    PhysicsWorld* m_World = nullptr;
+    int32_t m_WorldIndex = -1;    // slot in the world's collider list
+    int32_t m_ContactCount = 0;   // trigger pairs this collider is part of
+    bool m_Awake = false;
+};
+
+}  // namespace sk

@@ -1,0 +1,529 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace sk {
+
+namespace {
+
+PhysicsWorld* g_CurrentWorld = nullptr;
+
+// A collider covering more cells than this is tested against everything
+// instead of being written into every cell it covers.
+constexpr int64_t kMaxCellsPerBody = 64;
+// Cell indices are kept well inside 32 bits so that far-off shapes still hash.
+constexpr float kMaxCellIndex = 1 << 28;
+
+int32_t CellIndex(float coordinate, float inverseCell) {
+    float c = std::floor(coordinate * inverseCell);
+    return static_cast<int32_t>(std::clamp(c, -kMaxCellIndex, kMaxCellIndex));
+}
+
+uint64_t MixKey(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    return k;
+}
+
+bool IsFinite(const Bounds& b) {
+    return std::isfinite(b.Min.x) && std::isfinite(b.Min.y) && std::isfinite(b.Min.z) && std::isfinite(b.Max.x) &&
+           std::isfinite(b.Max.y) && std::isfinite(b.Max.z);
+}
+
+bool IsSelfOrDescendant(const GameObject* go, const GameObject* ancestor) {
+    for (const GameObject* g = go; g; g = g->parent())
+        if (g == ancestor) return true;
+    return false;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() = default;
+
+PhysicsWorld::~PhysicsWorld() {
+    Detach();
+    for (Collider* c : m_Colliders)
+        if (c) {
+            c->m_World = nullptr;
+            c->m_WorldIndex = -1;
+            c->m_ContactCount = 0;
+        }
+    if (g_CurrentWorld == this) g_CurrentWorld = nullptr;
+}
+
+PhysicsWorld& PhysicsWorld::Get() {
+    assert(g_CurrentWorld && "no physics world");
+    return *g_CurrentWorld;
+}
+
+PhysicsWorld* PhysicsWorld::TryGet() { return g_CurrentWorld; }
+
+void PhysicsWorld::AttachTo(Engine& engine) {
+    Detach();
+    m_Engine = &engine;
+    m_SystemToken = engine.AddSystem(FramePhase::FixedStep, [this] { Step(); });
+    g_CurrentWorld = this;
+    AdoptAwakeColliders(engine);
+}
+
+void PhysicsWorld::Detach() {
+    // The engine may already be gone when a world outlives it.
+    if (m_Engine && Engine::TryGet() == m_Engine) m_Engine->RemoveSystem(m_SystemToken);
+    m_Engine = nullptr;
+    m_SystemToken = 0;
+    if (g_CurrentWorld == this) g_CurrentWorld = nullptr;
+}
+
+void PhysicsWorld::AdoptAwakeColliders(Engine& engine) {
+    std::vector<GameObject*> stack;
+    for (Scene* s : engine.Scenes())
+        for (auto& root : s->RootObjects()) stack.push_back(root.get());
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        for (auto& comp : go->Components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()))
+                if (c->m_Awake && c->m_World != this) Register(c);
+        for (auto& ch : go->Children()) stack.push_back(ch.get());
+    }
+}
+
+void PhysicsWorld::SetGroundPlane(bool enabled, float height) {
+    m_GroundPlane = enabled;
+    m_GroundHeight = height;
+}
+
+void PhysicsWorld::SetCellSize(float metres) {
+    if (!(metres > 0.01f) || !std::isfinite(metres)) {
+        Log::Warning("physics cell size must be a positive number of metres, got {}; keeping {}", metres, m_CellSize);
+        return;
+    }
+    m_CellSize = metres;
+    m_BodiesDirty = true;
+}
+
+// ---------------------------------------------------------------- colliders
+
+void PhysicsWorld::Register(Collider* c) {
+    if (c->m_World == this) return;
+    if (c->m_World) c->m_World->Unregister(c);
+    c->m_World = this;
+    c->m_WorldIndex = static_cast<int32_t>(m_Colliders.size());
+    c->m_ContactCount = 0;
+    m_Colliders.push_back(c);
+    ++m_ColliderCount;
+    m_BodiesDirty = true;
+}
+
+void PhysicsWorld::Unregister(Collider* c) {
+    if (c->m_World != this) return;
+    // Silent: whoever calls this has delivered what it meant to deliver.
+    if (c->m_ContactCount > 0) {
+        std::vector<RefPair> dropped;
+        EndPairsOf(c, dropped);
+    }
+    std::erase_if(m_PendingExits, [c](const RefPair& p) { return p.Trigger == c || p.Other == c; });
+    if (c->m_WorldIndex >= 0 && size_t(c->m_WorldIndex) < m_Colliders.size() && m_Colliders[c->m_WorldIndex] == c)
+        m_Colliders[c->m_WorldIndex] = nullptr;
+    c->m_World = nullptr;
+    c->m_WorldIndex = -1;
+    --m_ColliderCount;
+    m_HasHoles = true;
+    m_BodiesDirty = true;
+}
+
+void PhysicsWorld::ColliderStarted(Collider*) { m_BodiesDirty = true; }
+
+void PhysicsWorld::ColliderStopped(Collider* c) {
+    m_BodiesDirty = true;
+    if (c->m_ContactCount == 0) return;
+    std::vector<RefPair> ended;
+    EndPairsOf(c, ended);
+    if (c->BeingDestroyed() && m_DeliveryDepth == 0) {
+        // The object goes at the end of this frame: report while both are whole.
+        for (auto& e : ended)
+            if (Collider* t = e.Trigger.Get())
+                if (Collider* o = e.Other.Get()) Deliver(Report::Exit, *t, *o);
+    } else {
+        m_PendingExits.insert(m_PendingExits.end(), ended.begin(), ended.end());
+    }
+}
+
+void PhysicsWorld::ColliderDestroyed(Collider* c) {
+    // Exits still waiting for this collider go to the other object now; the
+    // collider's own object is being torn down and hears nothing more. When
+    // a whole scene goes (no destroy request), partners in the same scene go
+    // with it and are skipped too.
+    std::vector<RefPair> ended;
+    if (c->m_ContactCount > 0) EndPairsOf(c, ended);
+    for (size_t i = 0; i < m_PendingExits.size();) {
+        if (m_PendingExits[i].Trigger == c || m_PendingExits[i].Other == c) {
+            ended.push_back(m_PendingExits[i]);
+            m_PendingExits.erase(m_PendingExits.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    const bool explicitDestroy = c->BeingDestroyed();
+    for (auto& e : ended) {
+        Collider* partner = e.Trigger == c ? e.Other.Get() : e.Trigger.Get();
+        if (!partner) continue;
+        if (!explicitDestroy && partner->gameObject().scene() == c->gameObject().scene()) continue;
+        SendToObject(partner->gameObject(), Report::Exit, Ref<Collider>(c));
+    }
+    Unregister(c);
+}
+
+void PhysicsWorld::CompactColliders() {
+    if (!m_HasHoles) return;
+    std::erase(m_Colliders, nullptr);
+    for (size_t i = 0; i < m_Colliders.size(); ++i) m_Colliders[i]->m_WorldIndex = static_cast<int32_t>(i);
+    m_HasHoles = false;
+}
+
+// ------------------------------------------------------------- broad phase
+
+void PhysicsWorld::RefreshBodies() {
+    CompactColliders();
+    m_Bodies.clear();
+    m_TriggerBodies.clear();
+    m_SolidBodies.clear();
+    const float inv = 1.0f / m_CellSize;
+    for (Collider* c : m_Colliders) {
+        if (!c->Participates()) continue;
+        Body b;
+        b.C = c;
+        b.Owner = &c->gameObject();
+        b.Shape = c->GetWorldShape();
+        b.Box = b.Shape.GetBounds();
+        if (!IsFinite(b.Box)) continue;  // a broken transform takes no part
+        b.Trigger = c->ActsAsTrigger();
+        b.Stamp = 0;
+        b.MinCx = CellIndex(b.Box.Min.x, inv);
+        b.MinCz = CellIndex(b.Box.Min.z, inv);
+        b.MaxCx = CellIndex(b.Box.Max.x, inv);
+        b.MaxCz = CellIndex(b.Box.Max.z, inv);
+        b.Oversized = int64_t(b.MaxCx - b.MinCx + 1) * int64_t(b.MaxCz - b.MinCz + 1) > kMaxCellsPerBody;
+        (b.Trigger ? m_TriggerBodies : m_SolidBodies).push_back(static_cast<int32_t>(m_Bodies.size()));
+        m_Bodies.push_back(b);
+    }
+    m_GridHolds = GridHolds::Nothing;
+    m_BodiesDirty = false;
+    Engine* e = Engine::TryGet();
+    m_BodiesFrame = e ? e->clock().FrameCount() : -1;
+}
+
+void PhysicsWorld::EnsureBodies() {
+    Engine* e = Engine::TryGet();
+    int64_t frame = e ? e->clock().FrameCount() : -1;
+    if (m_BodiesDirty || frame != m_BodiesFrame) RefreshBodies();
+}
+
+int32_t PhysicsWorld::FindCell(uint64_t key) const {
+    if (m_Cells.empty()) return -1;
+    size_t mask = m_Cells.size() - 1;
+    for (size_t i = MixKey(key) & mask;; i = (i + 1) & mask) {
+        const Cell& c = m_Cells[i];
+        if (c.Head < 0) return -1;
+        if (c.Key == key) return static_cast<int32_t>(i);
+    }
+}
+
+void PhysicsWorld::InsertEntry(int32_t cx, int32_t cz, int32_t body) {
+    uint64_t key = CellKey(cx, cz);
+    size_t mask = m_Cells.size() - 1;
+    size_t i = MixKey(key) & mask;
+    while (m_Cells[i].Head >= 0 && m_Cells[i].Key != key) i = (i + 1) & mask;
+    Cell& cell = m_Cells[i];
+    if (cell.Head < 0) {
+        cell.Key = key;
+        m_UsedCells.push_back(static_cast<int32_t>(i));
+    }
+    m_Entries.push_back({body, cell.Head});
+    cell.Head = static_cast<int32_t>(m_Entries.size() - 1);
+}
+
+void PhysicsWorld::BuildGrid(GridHolds which) {
+    for (int32_t i : m_UsedCells) m_Cells[i].Head = -1;
+    m_UsedCells.clear();
+    m_Entries.clear();
+    m_Oversized.clear();
+    m_GridHolds = which;
+
+    auto holds = [&](const Body& b) {
+        return which == GridHolds::All || (which == GridHolds::Triggers) == b.Trigger;
+    };
+    int64_t entries = 0;
+    for (const Body& b : m_Bodies)
+        if (holds(b) && !b.Oversized) entries += int64_t(b.MaxCx - b.MinCx + 1) * int64_t(b.MaxCz - b.MinCz + 1);
+    // Open addressing, at most half full.
+    size_t want = 16;
+    while (want < size_t(entries) * 2) want *= 2;
+    if (m_Cells.size() < want) m_Cells.assign(want, Cell{0, -1});
+
+    for (size_t i = 0; i < m_Bodies.size(); ++i) {
+        const Body& b = m_Bodies[i];
+        if (!holds(b)) continue;
+        if (b.Oversized) {
+            m_Oversized.push_back(static_cast<int32_t>(i));
+            continue;
+        }
+        for (int32_t cx = b.MinCx; cx <= b.MaxCx; ++cx)
+            for (int32_t cz = b.MinCz; cz <= b.MaxCz; ++cz) InsertEntry(cx, cz, static_cast<int32_t>(i));
+    }
+}
+
+void PhysicsWorld::TestPair(int32_t trigger, int32_t other) {
+    const Body& t = m_Bodies[trigger];
+    const Body& o = m_Bodies[other];
+    if (t.Owner == o.Owner) return;
+    if (!t.Box.Intersects(o.Box)) return;
+    if (!ShapesOverlap(t.Shape, o.Shape)) return;
+    m_Found.push_back({trigger, other});
+}
+
+void PhysicsWorld::FindPairs() {
+    // The smaller side goes into the grid; each body of the larger side
+    // looks up the cells it covers.
+    m_Found.clear();
+    const bool gridTriggers = m_TriggerBodies.size() <= m_SolidBodies.size();
+    BuildGrid(gridTriggers ? GridHolds::Triggers : GridHolds::Solids);
+    const std::vector<int32_t>& inGrid = gridTriggers ? m_TriggerBodies : m_SolidBodies;
+    const std::vector<int32_t>& probes = gridTriggers ? m_SolidBodies : m_TriggerBodies;
+    auto test = [&](int32_t probe, int32_t held) {
+        if (gridTriggers) TestPair(held, probe);
+        else TestPair(probe, held);
+    };
+    for (int32_t q : probes) {
+        const Body& bq = m_Bodies[q];
+        if (bq.Oversized) {
+            for (int32_t b : inGrid) test(q, b);
+            continue;
+        }
+        for (int32_t cx = bq.MinCx; cx <= bq.MaxCx; ++cx)
+            for (int32_t cz = bq.MinCz; cz <= bq.MaxCz; ++cz) {
+                int32_t slot = FindCell(CellKey(cx, cz));
+                if (slot < 0) continue;
+                for (int32_t e = m_Cells[slot].Head; e >= 0; e = m_Entries[e].Next) {
+                    int32_t b = m_Entries[e].Body;
+                    const Body& bb = m_Bodies[b];
+                    // A pair sharing several cells is tested only in the cell
+                    // that holds the low corner of where their boxes meet.
+                    if (std::max(bb.MinCx, bq.MinCx) != cx || std::max(bb.MinCz, bq.MinCz) != cz) continue;
+                    test(q, b);
+                }
+            }
+        for (int32_t b : m_Oversized) test(q, b);
+    }
+    // Reports in a stable order: by trigger, then by the other collider, in
+    // the order the colliders joined the world.
+    std::sort(m_Found.begin(), m_Found.end(), [](const Found& a, const Found& b) {
+        return a.Trigger != b.Trigger ? a.Trigger < b.Trigger : a.Other < b.Other;
+    });
+}
+
+template <class Fn>
+void PhysicsWorld::ForEachBodyNear(const Bounds& area, Fn&& fn) {
+    EnsureBodies();
+    if (m_GridHolds != GridHolds::All) BuildGrid(GridHolds::All);
+    ++m_QueryStamp;
+    const float inv = 1.0f / m_CellSize;
+    int32_t x0 = CellIndex(area.Min.x, inv), x1 = CellIndex(area.Max.x, inv);
+    int32_t z0 = CellIndex(area.Min.z, inv), z1 = CellIndex(area.Max.z, inv);
+    auto visit = [&](int32_t b) {
+        Body& body = m_Bodies[b];
+        if (body.Stamp == m_QueryStamp) return;
+        body.Stamp = m_QueryStamp;
+        if (body.Box.Intersects(area)) fn(body);
+    };
+    if (int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1) > int64_t(m_Bodies.size())) {
+        for (size_t i = 0; i < m_Bodies.size(); ++i) visit(static_cast<int32_t>(i));
+        return;
+    }
+    for (int32_t cx = x0; cx <= x1; ++cx)
+        for (int32_t cz = z0; cz <= z1; ++cz) {
+            int32_t slot = FindCell(CellKey(cx, cz));
+            if (slot < 0) continue;
+            for (int32_t e = m_Cells[slot].Head; e >= 0; e = m_Entries[e].Next) visit(m_Entries[e].Body);
+        }
+    for (int32_t b : m_Oversized) visit(b);
+}
+
+// ----------------------------------------------------------------- queries
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius, bool includeTriggers) {
+    std::vector<Collider*> out;
+    OverlapSphere(center, radius, out, includeTriggers);
+    return out;
+}
+
+void PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out,
+                                 bool includeTriggers) {
+    out.clear();
+    WorldShape sphere = WorldShape::MakeSphere(center, radius);
+    // Bodies are placed once a frame; the shapes are tested where they are now.
+    ForEachBodyNear(sphere.GetBounds().Expanded(m_CellSize * 0.25f), [&](Body& b) {
+        if (b.Trigger && !includeTriggers) return;
+        if (ShapesOverlap(sphere, b.C->GetWorldShape())) out.push_back(b.C);
+    });
+}
+
+void PhysicsWorld::QuerySolids(const Bounds& area, const GameObject* ignore, std::vector<const Collider*>& out) {
+    out.clear();
+    ForEachBodyNear(area, [&](Body& b) {
+        if (b.Trigger) return;
+        if (ignore && IsSelfOrDescendant(b.Owner, ignore)) return;
+        out.push_back(b.C);
+    });
+}
+
+std::vector<std::pair<Collider*, Collider*>> PhysicsWorld::Contacts() const {
+    std::vector<std::pair<Collider*, Collider*>> out;
+    out.reserve(m_Pairs.size());
+    for (auto& [key, p] : m_Pairs)
+        if (p.Trigger && p.Other) out.emplace_back(p.Trigger.Get(), p.Other.Get());
+    return out;
+}
+
+// ------------------------------------------------------------------- pairs
+
+void PhysicsWorld::AddPair(Collider* trigger, Collider* other) {
+    m_Pairs.emplace(PairKey(trigger, other), Pair{trigger, other, m_StepCount});
+    ++trigger->m_ContactCount;
+    ++other->m_ContactCount;
+}
+
+void PhysicsWorld::RemovePair(std::unordered_map<uint64_t, Pair>::iterator it) {
+    if (Collider* t = it->second.Trigger.Get()) --t->m_ContactCount;
+    if (Collider* o = it->second.Other.Get()) --o->m_ContactCount;
+    m_Pairs.erase(it);
+}
+
+void PhysicsWorld::EndPairsOf(Collider* c, std::vector<RefPair>& out) {
+    size_t first = out.size();
+    for (auto it = m_Pairs.begin(); it != m_Pairs.end();) {
+        if (it->second.Trigger == c || it->second.Other == c) {
+            out.push_back({it->second.Trigger, it->second.Other});
+            auto next = std::next(it);
+            RemovePair(it);
+            it = next;
+        } else {
+            ++it;
+        }
+    }
+    // The table's order is arbitrary; report in a repeatable one.
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), [](const RefPair& a, const RefPair& b) {
+        return PairKey(a.Trigger.Get(), a.Other.Get()) < PairKey(b.Trigger.Get(), b.Other.Get());
+    });
+    c->m_ContactCount = 0;
+}
+
+// ---------------------------------------------------------------- delivery
+
+void PhysicsWorld::SendToObject(GameObject& go, Report r, const Ref<Collider>& other) {
+    // Hooks may add, remove or destroy components: work from a copy. A hook
+    // that causes a report of its own nests one level deeper, with its own list.
+    const size_t depth = static_cast<size_t>(m_DeliveryDepth);
+    if (m_Receivers.size() <= depth) m_Receivers.resize(depth + 1);
+    m_Receivers[depth].clear();
+    for (auto& comp : go.Components()) m_Receivers[depth].emplace_back(comp.get());
+    ++m_DeliveryDepth;
+    for (size_t i = 0; i < m_Receivers[depth].size(); ++i) {
+        Component* c = m_Receivers[depth][i].Get();
+        Collider* o = other.Get();
+        if (!c || !c->IsAlive() || !o) continue;
+        switch (r) {
+            case Report::Enter: c->OnTriggerEnter(*o); break;
+            case Report::Stay: c->OnTriggerStay(*o); break;
+            case Report::Exit: c->OnTriggerExit(*o); break;
+        }
+    }
+    --m_DeliveryDepth;
+    m_Receivers[depth].clear();
+}
+
+void PhysicsWorld::Deliver(Report r, Collider& trigger, Collider& other) {
+    Ref<Collider> t(&trigger), o(&other);
+    SendToObject(trigger.gameObject(), r, o);
+    if (Collider* still = o.Get()) SendToObject(still->gameObject(), r, t);
+}
+
+void PhysicsWorld::DeliverPendingExits() {
+    while (!m_PendingExits.empty()) {
+        std::vector<RefPair> batch;
+        batch.swap(m_PendingExits);
+        for (auto& e : batch)
+            if (Collider* t = e.Trigger.Get())
+                if (Collider* o = e.Other.Get()) Deliver(Report::Exit, *t, *o);
+    }
+}
+
+void PhysicsWorld::Step() {
+    if (m_InStep) {
+        Log::Warning("physics step requested from inside a physics step; ignored");
+        return;
+    }
+    m_InStep = true;
+    ++m_StepCount;
+
+    DeliverPendingExits();
+    RefreshBodies();
+    FindPairs();
+
+    // Sort this step's overlaps into enters and stays; what is left in the
+    // table unseen has ended.
+    m_Enters.clear();
+    m_Stays.clear();
+    m_Exits.clear();
+    for (const Found& f : m_Found) {
+        Collider* t = m_Bodies[f.Trigger].C;
+        Collider* o = m_Bodies[f.Other].C;
+        uint64_t key = PairKey(t, o);
+        auto it = m_Pairs.find(key);
+        if (it != m_Pairs.end()) {
+            it->second.Seen = m_StepCount;
+            m_Stays.push_back(key);
+        } else {
+            m_Enters.push_back({t, o});
+        }
+    }
+    for (auto& [key, p] : m_Pairs)
+        if (p.Seen != m_StepCount) m_Exits.push_back(key);
+    std::sort(m_Exits.begin(), m_Exits.end());
+
+    // Deliver from the lists, checking each pair again: hooks run in between.
+    for (uint64_t key : m_Exits) {
+        auto it = m_Pairs.find(key);
+        if (it == m_Pairs.end() || it->second.Seen == m_StepCount) continue;
+        RefPair p{it->second.Trigger, it->second.Other};
+        RemovePair(it);
+        if (Collider* t = p.Trigger.Get())
+            if (Collider* o = p.Other.Get()) Deliver(Report::Exit, *t, *o);
+    }
+    for (const RefPair& e : m_Enters) {
+        Collider* t = e.Trigger.Get();
+        Collider* o = e.Other.Get();
+        if (!t || !o || !t->Participates() || !o->Participates()) continue;
+        if (m_Pairs.count(PairKey(t, o))) continue;
+        AddPair(t, o);
+        Deliver(Report::Enter, *t, *o);
+    }
+    for (uint64_t key : m_Stays) {
+        auto it = m_Pairs.find(key);
+        if (it == m_Pairs.end()) continue;
+        Collider* t = it->second.Trigger.Get();
+        Collider* o = it->second.Other.Get();
+        if (!t || !o || !t->Participates() || !o->Participates()) continue;
+        Deliver(Report::Stay, *t, *o);
+    }
+    m_InStep = false;
+}
+
+}  // namespace sk

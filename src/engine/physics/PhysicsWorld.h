@@ -1,0 +1,195 @@
+#pragma once
+// The physics of one engine: every collider that has woken, the trigger pass
+// run once per fixed step, and the queries the game and the character
+// controller ask.
+//
+// The trigger pass. Each step every trigger collider is tested against every
+// solid collider and character controller of another object that takes part
+// (trigger against trigger and solid against solid never report). A pair that
+// starts to overlap reports OnTriggerEnter; on each later step that it still
+// overlaps, OnTriggerStay; on the first step it no longer does, OnTriggerExit.
+// A report goes to every component of both objects, disabled ones included:
+// the trigger's object hears about the other collider, the other object about
+// the trigger.
+//
+// When a collider stops taking part while it overlaps (disabled, its object
+// deactivated), its pairs end at once, never report a stay again, and their
+// exits are delivered at the start of the next step. An object asked to be
+// destroyed takes no part from that moment: its exits come with the next
+// step, or as the object goes at the end of the frame, while both objects
+// are still whole. An object torn down after it was deactivated, or with its
+// whole scene, hears nothing more itself; the other object still gets its
+// exit unless it goes down with the same scene. Each pair ends exactly once.
+// Hooks may disable, destroy, move or resize anything while reports are
+// delivered: the pass works from a list made before delivery and checks each
+// pair again before its report; a report that has started reaches all the
+// components of both objects.
+//
+// The broad phase is a uniform grid over the floor (x and z), rebuilt each
+// step; a collider spanning very many cells is kept aside and tested against
+// all others, so the cost follows the number of nearby pairs.
+//
+// The ground plane. A level's floor is level at height 0, so the world keeps
+// a ground plane there that character controllers stand on even where no
+// floor collider was placed. SetGroundPlane turns it off or moves it. It only
+// affects character controllers; trigger volumes do not see it.
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/Collider.h"
+#include "engine/core/Object.h"
+#include "engine/physics/PhysicsGeometry.h"
+
+namespace sk {
+
+class Engine;
+class GameObject;
+
+class PhysicsWorld {
+public:
+    static constexpr float kDefaultCellSize = 4.0f;
+
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // Steps this world once per fixed step of `engine` and makes it the
+    // current world. Colliders that woke before it existed join it now.
+    void AttachTo(Engine& engine);
+    void Detach();
+    static PhysicsWorld& Get();
+    static PhysicsWorld* TryGet();
+
+    // One physics step: the trigger pass. Attached worlds run it from the
+    // engine's fixed steps; tests may call it directly.
+    void Step();
+
+    void SetGroundPlane(bool enabled, float height = 0);
+    bool HasGroundPlane() const { return m_GroundPlane; }
+    float GroundPlaneHeight() const { return m_GroundHeight; }
+
+    // Edge of a broad-phase grid cell in metres.
+    void SetCellSize(float metres);
+    float CellSize() const { return m_CellSize; }
+
+    // Colliders taking part whose shapes overlap the sphere now.
+    std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, bool includeTriggers = true);
+    void OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out, bool includeTriggers = true);
+
+    // Solid colliders taking part that may meet `area`, leaving out those on
+    // `ignore` and its descendants. Used by the character controller, which
+    // then tests their shapes where they stand.
+    void QuerySolids(const Bounds& area, const GameObject* ignore, std::vector<const Collider*>& out);
+
+    // Trigger pairs overlapping as of the last step: (trigger, other).
+    std::vector<std::pair<Collider*, Collider*>> Contacts() const;
+    size_t ContactCount() const { return m_Pairs.size(); }
+    size_t ColliderCount() const { return m_ColliderCount; }
+    int64_t StepCount() const { return m_StepCount; }
+
+    // Collider bookkeeping, called from the collider's hooks.
+    void Register(Collider* c);
+    void Unregister(Collider* c);
+    void ColliderStarted(Collider* c);
+    void ColliderStopped(Collider* c);
+    void ColliderDestroyed(Collider* c);
+
+private:
+    enum class Report { Enter, Stay, Exit };
+
+    struct Body {
+        Collider* C;
+        const GameObject* Owner;
+        WorldShape Shape;
+        Bounds Box;
+        int32_t MinCx, MinCz, MaxCx, MaxCz;
+        uint32_t Stamp;
+        bool Trigger;
+        bool Oversized;  // covers more cells than the grid writes per collider
+    };
+    enum class GridHolds { Nothing, Triggers, Solids, All };
+    struct Pair {
+        Ref<Collider> Trigger;
+        Ref<Collider> Other;
+        int64_t Seen;
+    };
+    struct RefPair {
+        Ref<Collider> Trigger;
+        Ref<Collider> Other;
+    };
+    struct Cell {
+        uint64_t Key;
+        int32_t Head;  // first entry, -1 when the slot is free
+    };
+    struct Entry {
+        int32_t Body;
+        int32_t Next;
+    };
+    struct Found {
+        int32_t Trigger;
+        int32_t Other;
+    };
+
+    static uint64_t PairKey(const Collider* trigger, const Collider* other) {
+        return (uint64_t(trigger->SlotIndex()) << 32) | other->SlotIndex();
+    }
+    static uint64_t CellKey(int32_t cx, int32_t cz) { return (uint64_t(uint32_t(cx)) << 32) | uint32_t(cz); }
+
+    void AdoptAwakeColliders(Engine& engine);
+    void CompactColliders();
+    void RefreshBodies();
+    void EnsureBodies();
+    void BuildGrid(GridHolds which);
+    void InsertEntry(int32_t cx, int32_t cz, int32_t body);
+    int32_t FindCell(uint64_t key) const;
+    void FindPairs();
+    void TestPair(int32_t trigger, int32_t other);
+    template <class Fn>
+    void ForEachBodyNear(const Bounds& area, Fn&& fn);
+
+    void AddPair(Collider* trigger, Collider* other);
+    void RemovePair(std::unordered_map<uint64_t, Pair>::iterator it);
+    // Ends every pair of `c`: out of the table into `out`.
+    void EndPairsOf(Collider* c, std::vector<RefPair>& out);
+    void DeliverPendingExits();
+    void Deliver(Report r, Collider& trigger, Collider& other);
+    void SendToObject(GameObject& go, Report r, const Ref<Collider>& other);
+
+    Engine* m_Engine = nullptr;
+    int m_SystemToken = 0;
+
+    std::vector<Collider*> m_Colliders;  // registration order; null where one left
+    size_t m_ColliderCount = 0;
+    bool m_HasHoles = false;
+
+    std::vector<Body> m_Bodies;
+    bool m_BodiesDirty = true;
+    int64_t m_BodiesFrame = -1;
+    uint32_t m_QueryStamp = 0;
+
+    float m_CellSize = kDefaultCellSize;
+    std::vector<Cell> m_Cells;
+    std::vector<int32_t> m_UsedCells;
+    std::vector<Entry> m_Entries;
+    std::vector<int32_t> m_Oversized;  // of the bodies in the grid
+    GridHolds m_GridHolds = GridHolds::Nothing;
+    std::vector<int32_t> m_TriggerBodies, m_SolidBodies;
+    std::vector<Found> m_Found;
+
+    std::unordered_map<uint64_t, Pair> m_Pairs;
+    std::vector<RefPair> m_PendingExits;
+    std::vector<RefPair> m_Enters;
+    std::vector<uint64_t> m_Stays, m_Exits;
+    std::vector<std::vector<Ref<Component>>> m_Receivers;  // one list per nesting depth
+    int m_DeliveryDepth = 0;
+    bool m_InStep = false;
+    int64_t m_StepCount = 0;
+
+    bool m_GroundPlane = true;
+    float m_GroundHeight = 0;
+};
+
+}  // namespace sk

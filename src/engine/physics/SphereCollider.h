@@ -1,0 +1,17 @@
+#pragma once
+// A sphere collider. Its radius grows with the largest axis of the lossy scale.
+#include "engine/physics/Collider.h"
+
+namespace sk {
+
+class SphereCollider : public Collider {
+public:
+    float Radius = 0.5f;
+
+    WorldShape GetWorldShape() const override;
+
+    const char* TypeName() const override { return "SphereCollider"; }
+    static void Reflect(FieldList<SphereCollider>& f);
+};
+
+}  // namespace sk

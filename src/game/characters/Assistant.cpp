@@ -1,0 +1,122 @@
+#include "game/characters/Assistant.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "game/characters/AssistantStates.h"
+#include "game/store/FlyingEntities.h"
+#include "game/store/ShelfComponent.h"
+#include "game/services/GameEntry.h"
+#include "game/services/Extensions.h"
+#include "game/world/ShoppingGame.h"
+
+namespace sk::game {
+
+namespace {
+int32_t CarryLimit() { return GameEntry::ShoppingGame ? GameEntry::ShoppingGame->AssistantCapacity : 0; }
+}  // namespace
+
+std::string Assistant::FsmName(int entityId) { return fmt::format("AssistantFsm{0}", entityId); }
+
+void Assistant::OnInit(const UserData&) {
+    std::vector<Transform*> found = Extensions::FindAllChild(&transform(), "Bag_1");
+    const size_t n = found.size();
+    const size_t turn = n > static_cast<size_t>(BagRotation) ? static_cast<size_t>(BagRotation) : 0;
+    Bags.clear();
+    for (size_t i = 0; i < n; ++i) Bags.emplace_back(&found[(i + turn) % n]->gameObject());
+    HideAllBags();
+    AnimationController = FindFigureAnimator(transform());
+}
+
+void Assistant::OnShow(const UserData& userData) {
+    Data = DataAs<AssistantData>(userData);
+    if (!Data) {
+        Log::Warning("An assistant was shown without assistant data.");
+        return;
+    }
+    PlaceFromData(*this, *Data);
+    HideAllBags();
+    if (Animator* a = AnimationController.Get()) a->Play("Ani_NPCRun2");
+
+    sk::NavAgent& agent = Agent();
+    agent.StoppingDistance = 1;
+    // Read once: a later speed upgrade reaches only assistants shown afterwards.
+    agent.Speed = GameEntry::ShoppingGame ? GameEntry::ShoppingGame->AssistantSpeed : agent.Speed;
+    agent.Acceleration = 3;
+    agent.AngularSpeed = 500;
+    agent.Radius = 0.1f;
+    agent.Warp(transform().Position());
+
+    Capacity = 0;
+
+    if (FsmManager* fsms = GameEntry::Fsm) {
+        std::vector<std::unique_ptr<FsmState<Assistant>>> states;
+        states.push_back(std::make_unique<AssistantChargeState>());
+        states.push_back(std::make_unique<AssistantFindShelfState>());
+        states.push_back(std::make_unique<AssistantFindStorageState>());
+        states.push_back(std::make_unique<AssistantTakeonState>());
+        states.push_back(std::make_unique<AssistantWaitState>());
+        Fsm = fsms->CreateFsm<Assistant>(FsmName(EntityId()), this, std::move(states));
+        if (Fsm) Fsm->Start<AssistantFindStorageState>();
+    }
+}
+
+void Assistant::OnHide(bool, const UserData&) {
+    // Leaving the current state gives up a shelf claim made on the way.
+    if (Fsm && GameEntry::Fsm) GameEntry::Fsm->DestroyFsm(Fsm);
+    Fsm = nullptr;
+}
+
+bool Assistant::Charging() {
+    if (Capacity >= CarryLimit()) return false;
+    ++Capacity;
+    return true;
+}
+
+bool Assistant::Takeon() {
+    if (Capacity >= CarryLimit()) return false;
+    ++Capacity;
+    for (auto& bag : Bags) {
+        GameObject* go = bag.Get();
+        if (!go || go->ActiveSelf()) continue;
+        go->SetActive(true);
+        go->transform().SetLocalScale({1, 1, 1});
+        break;
+    }
+    return true;
+}
+
+GameObject* Assistant::TakeBag() {
+    for (auto it = Bags.rbegin(); it != Bags.rend(); ++it) {
+        GameObject* go = it->Get();
+        if (!go || !go->ActiveSelf()) continue;
+        go->SetActive(false);
+        return go;
+    }
+    return nullptr;
+}
+
+ShelfComponent* Assistant::GetFreeShelf() {
+    ShoppingGame* world = GameEntry::ShoppingGame;
+    if (!world) return nullptr;
+    auto usable = [](ShelfComponent* s) { return s && s->gameObject().ActiveInHierarchy() && !s->CurrentAssistant; };
+
+    std::vector<ShelfComponent*> empty;
+    for (auto& ref : world->Shelfs)
+        if (ShelfComponent* s = ref.Get(); usable(s) && s->IsEmpty()) empty.push_back(s);
+    const Vector3 here = transform().Position();
+    std::stable_sort(empty.begin(), empty.end(), [&](ShelfComponent* a, ShelfComponent* b) {
+        return Vector3::Distance(here, a->transform().Position()) < Vector3::Distance(here, b->transform().Position());
+    });
+    if (empty.size() > NearestShelves) empty.resize(NearestShelves);
+    if (auto pick = Extensions::Random(empty)) return *pick;
+
+    std::vector<ShelfComponent*> notFull;
+    for (auto& ref : world->Shelfs)
+        if (ShelfComponent* s = ref.Get(); usable(s) && !s->IsFull()) notFull.push_back(s);
+    return Extensions::Random(notFull).value_or(nullptr);
+}
+
+}  // namespace sk::game

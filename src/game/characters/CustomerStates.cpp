@@ -1,0 +1,221 @@
+#include "game/characters/CustomerStates.h"
+
+#include <random>
+#include <vector>
+
+#include "game/store/CashierComponent.h"
+#include "game/store/CheckstandComponent.h"
+#include "game/store/MoneyPileComponent.h"
+#include "game/store/ShelfComponent.h"
+#include "game/services/GameEntry.h"
+#include "engine/tween/Tween.h"
+#include "game/services/Extensions.h"
+#include "game/world/EntityExtension.h"
+#include "game/world/ShoppingGame.h"
+
+namespace sk::game {
+
+namespace {
+
+ShoppingGame* World() { return GameEntry::ShoppingGame; }
+
+// Lets go of the shelf if this customer holds it.
+void ReleaseShelf(Customer& c) {
+    if (ShelfComponent* shelf = c.TargetShelf.Get())
+        if (shelf->CurrentCustomer == &c) shelf->CurrentCustomer = nullptr;
+}
+
+ShelfComponent* ChooseShelf() {
+    ShoppingGame* world = World();
+    if (!world) return nullptr;
+    std::vector<ShelfComponent*> free;
+    for (auto& ref : world->Shelfs) {
+        ShelfComponent* shelf = ref.Get();
+        if (shelf && shelf->gameObject().ActiveInHierarchy() && !shelf->CurrentCustomer && !shelf->IsEmpty())
+            free.push_back(shelf);
+    }
+    return Extensions::Random(free).value_or(nullptr);
+}
+
+// A whole number of units in [lo, hi).
+int RandomOffset(int lo, int hi) {
+    std::mt19937 generator(Extensions::FreshSeed());
+    return std::uniform_int_distribution<int>(lo, hi - 1)(generator);
+}
+
+}  // namespace
+
+void CustomerWaitState::OnUpdate(CustomerFsm& fsm, float, float) { ChangeState<CustomerFindShelfState>(fsm); }
+
+void CustomerFindShelfState::OnEnter(CustomerFsm& fsm) {
+    Customer& c = *fsm.Owner();
+    // A shelf found empty on arrival is let go before another is chosen, so
+    // it is free for the next customer once it is stocked again.
+    ReleaseShelf(c);
+    ShelfComponent* shelf = ChooseShelf();
+    c.TargetShelf = shelf;
+    if (!shelf) {
+        ChangeState<CustomerGotoOutsideState>(fsm);
+        return;
+    }
+    shelf->CurrentCustomer = &c;
+    c.Agent().SetDestination(shelf->OperatePosition);
+    c.Move();
+}
+
+void CustomerFindShelfState::OnUpdate(CustomerFsm& fsm, float, float) {
+    Customer& c = *fsm.Owner();
+    ShelfComponent* shelf = c.TargetShelf.Get();
+    if (!shelf) {
+        ChangeState<CustomerGotoOutsideState>(fsm);
+        return;
+    }
+    if (c.DistanceTo(shelf->OperatePosition) < ArriveDistance) {
+        ChangeState<CustomerBuyState>(fsm);
+        return;
+    }
+    c.WalkTo(shelf->OperatePosition, true);
+}
+
+void CustomerBuyState::OnEnter(CustomerFsm& fsm) {
+    Customer& c = *fsm.Owner();
+    m_Tick = 0;
+    ShelfComponent* shelf = c.TargetShelf.Get();
+    if (!shelf || shelf->IsEmpty()) {
+        ChangeState<CustomerFindShelfState>(fsm);
+        return;
+    }
+    c.Stop();
+    if (Animator* a = c.AnimationController.Get()) a->Play(c.IsVip() ? "Ani_VIPPayUp1" : "Ani_NPCPayup2");
+}
+
+void CustomerBuyState::OnUpdate(CustomerFsm& fsm, float, float) {
+    Customer& c = *fsm.Owner();
+    ++m_Tick;
+    if (m_Tick % BuyTime != 0) return;
+    ShelfComponent* shelf = c.TargetShelf.Get();
+    GameObject* good = shelf ? shelf->Takeoff(&c) : nullptr;
+    if (!good) {
+        if (c.IsVip())
+            ChangeState<VipCustomerPutTipsState>(fsm);
+        else
+            ChangeState<CustomerGotoCheckstandState>(fsm);
+        return;
+    }
+    ShoppingGame* world = World();
+    if (!c.IsVip() && world && c.Capacity >= world->CustomerCapacity) ChangeState<CustomerGotoCheckstandState>(fsm);
+}
+
+void VipCustomerPutTipsState::OnEnter(CustomerFsm& fsm) {
+    if (Animator* a = fsm.Owner()->AnimationController.Get()) a->CrossFade("Ani_VIPPayUp1", 0.1f);
+}
+
+void VipCustomerPutTipsState::OnUpdate(CustomerFsm& fsm, float, float) {
+    Customer& c = *fsm.Owner();
+    ++m_Tick;
+    if (m_Tick == TipFrame) {
+        auto tip = std::make_shared<TipsData>();
+        GameObject* hand = c.LeftHand.Get();
+        tip->SetPosition(hand ? hand->transform().Position() : c.transform().Position());
+        Vector3 center = c.TargetShelf ? c.TargetShelf->OperatePosition : c.transform().Position();
+        center.x += static_cast<float>(RandomOffset(-3, 3));
+        tip->Center = center;
+        EntityExtension::ShowTips(GameEntry::Entity, tip);
+        return;
+    }
+    if (m_Tick >= LeaveFrame) ChangeState<CustomerGotoCheckstandState>(fsm);
+}
+
+void CustomerGotoCheckstandState::OnEnter(CustomerFsm& fsm) {
+    Customer& c = *fsm.Owner();
+    Checkstand = nullptr;
+    if (ShoppingGame* world = World()) {
+        std::vector<const ActivityConfig*> desks;
+        for (auto& a : world->ActivityList)
+            if (a.ActivityType == "Checkstand") desks.push_back(&a);
+        if (auto pick = Extensions::Random(desks)) Checkstand = (*pick)->CheckstandConfig.OperatePosition;
+    }
+    c.Move();
+    ReleaseShelf(c);
+}
+
+void CustomerGotoCheckstandState::OnUpdate(CustomerFsm& fsm, float, float) {
+    Customer& c = *fsm.Owner();
+    GameObject* point = Checkstand.Get();
+    if (!point) return;
+    Vector3 target = point->transform().Position();
+    if (c.DistanceTo(target) < ArriveDistance) {
+        ChangeState<CustomerWaitCheckoutState>(fsm);
+        return;
+    }
+    c.WalkTo(target, false);
+}
+
+void CustomerWaitCheckoutState::OnEnter(CustomerFsm& fsm) {
+    Customer& c = *fsm.Owner();
+    ShoppingGame* world = World();
+    if (CheckstandComponent* desk = world ? world->Checkstand.Get() : nullptr)
+        DOLookAt(c.transform(), desk->transform().Position(), 0.5f);
+    c.Stop();
+}
+
+void CustomerWaitCheckoutState::OnUpdate(CustomerFsm& fsm, float, float) {
+    ShoppingGame* world = World();
+    CheckstandComponent* desk = world ? world->Checkstand.Get() : nullptr;
+    if (desk && (desk->CashierTakeon || desk->PlayerTakeon)) ChangeState<CustomerCheckoutState>(fsm);
+}
+
+void CustomerCheckoutState::OnEnter(CustomerFsm& fsm) {
+    Customer& c = *fsm.Owner();
+    ShoppingGame* world = World();
+    m_MoneyIndex = 0;
+    m_MoneyCount = 0;
+    if (world && world->SingleMoneyPileAmount != 0)
+        m_MoneyCount = ((world->GoodsPrice + world->ExtraMoney) / static_cast<int64_t>(world->SingleMoneyPileAmount)) *
+                       static_cast<int64_t>(c.Capacity);
+    c.Stop();
+    if (Animator* a = c.AnimationController.Get()) a->Play("Ani_NPCPayUp1");
+    if (!world) return;
+    if (CashierComponent* cashier = world->Cashier.Get())
+        if (Animator* a = cashier->AnimationController.Get()) a->Play("Ani_NPCCollect1", 0, 0.0f);
+    if (!MoneyPileComponent)
+        if (GameObject* desk = world->MoneyPileOnDesk.Get()) MoneyPileComponent = desk->GetComponent<game::MoneyPileComponent>();
+}
+
+void CustomerCheckoutState::OnUpdate(CustomerFsm& fsm, float, float) {
+    Customer& c = *fsm.Owner();
+    ShoppingGame* world = World();
+    ++m_Tick;
+    if (m_Tick % PileInterval == 0 && world) {
+        GameObject* desk = world->MoneyPileOnDesk.Get();
+        game::MoneyPileComponent* pile = MoneyPileComponent.Get();
+        GameObject* slot = desk;
+        if (pile) {
+            if (desk && pile->MoneyIndex < desk->transform().ChildCount())
+                slot = &desk->transform().GetChild(pile->MoneyIndex)->gameObject();
+            ++pile->MoneyIndex;
+        }
+        ++m_MoneyIndex;
+        if (CheckstandComponent* checkstand = world->Checkstand.Get()) checkstand->Money += world->SingleMoneyPileAmount;
+        auto money = std::make_shared<MoneyData>(EntityExtension::GenerateSerialId(GameEntry::Entity));
+        money->SetPosition(c.transform().Position());
+        money->TargetObject = slot;
+        money->MoveCase = 2;
+        EntityExtension::ShowMoney(GameEntry::Entity, money);
+    }
+    if (m_MoneyIndex >= m_MoneyCount || m_Tick == MaxFrames) ChangeState<CustomerGotoOutsideState>(fsm);
+}
+
+void CustomerGotoOutsideState::OnEnter(CustomerFsm& fsm) {
+    Customer& c = *fsm.Owner();
+    c.Move();
+    c.Agent().Radius = 0.1f;
+}
+
+void CustomerGotoOutsideState::OnUpdate(CustomerFsm& fsm, float, float) {
+    Customer& c = *fsm.Owner();
+    c.WalkTo(c.BornPosition, false);
+    if (c.DistanceTo(c.BornPosition) < ArriveDistance) EntityExtension::HideEntity(GameEntry::Entity, &c);
+}
+
+}  // namespace sk::game

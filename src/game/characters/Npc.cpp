@@ -1,0 +1,92 @@
+#include "game/characters/Npc.h"
+
+#include "game/services/GameEntry.h"
+#include "game/world/ShoppingGame.h"
+
+namespace sk::game {
+
+namespace {
+constexpr float kStopFade = 0.1f;
+constexpr float kWalkFade = 0.2f;
+// A destination this close to the last one sent is the same walk; asking the
+// agent again would only search the same path once more.
+constexpr float kSameTarget = 0.01f;
+}  // namespace
+
+Animator* Npc::FindFigureAnimator(Transform& figure) {
+    if (figure.ChildCount() == 0) return nullptr;
+    Transform* first = figure.GetChild(0);
+    if (first->ChildCount() == 0) return nullptr;
+    return first->GetChild(0)->gameObject().GetComponent<Animator>();
+}
+
+sk::NavAgent& Npc::Agent() {
+    if (!NavAgent) {
+        sk::NavAgent* agent = GetComponent<sk::NavAgent>();
+        if (!agent) agent = gameObject().AddComponent<sk::NavAgent>();
+        NavAgent = agent;
+    }
+    return *NavAgent;
+}
+
+void Npc::StopAgent() {
+    sk::NavAgent& agent = Agent();
+    agent.SetIsStopped(true);
+    Vector3 here = transform().Position();
+    agent.SetDestination(here);
+    m_WalkTarget = here;
+    m_HasWalkTarget = true;
+}
+
+void Npc::Stop() {
+    StopAgent();
+    if (Animator* a = AnimationController.Get()) a->CrossFade(Capacity > 0 ? "Ani_NPCSRun1_1" : "Ani_NPCSRun2_1", kStopFade);
+}
+
+void Npc::RefreshAnimation() {
+    if (Animator* a = AnimationController.Get()) a->CrossFade(Capacity > 0 ? "Ani_GukeRun1" : "Ani_GukeRun2", kWalkFade);
+}
+
+void Npc::Move() {
+    Animator* a = AnimationController.Get();
+    if (!a) return;
+    a->CrossFade(Capacity > 0 ? "Ani_GukeRun1" : "Ani_GukeRun2", kWalkFade);
+    if (ShoppingGame* world = GameEntry::ShoppingGame) a->Speed = world->CustomerSpeed * world->CustomerAnimationSpeed;
+}
+
+GameObject* Npc::AddBag() {
+    for (auto& bag : Bags) {
+        GameObject* go = bag.Get();
+        if (!go || go->ActiveSelf()) continue;
+        go->SetActive(true);
+        go->transform().SetLocalScale({0.1f, 0.1f, 0.1f});
+        return go;
+    }
+    return nullptr;
+}
+
+void Npc::HideAllBags() {
+    for (auto& bag : Bags)
+        if (GameObject* go = bag.Get()) go->SetActive(false);
+}
+
+void Npc::WalkTo(const Vector3& point, bool face) {
+    sk::NavAgent& agent = Agent();
+    agent.SetIsStopped(false);
+    if (!m_HasWalkTarget || Vector3::Distance(m_WalkTarget, point) > kSameTarget) {
+        if (agent.SetDestination(point)) {
+            m_WalkTarget = point;
+            m_HasWalkTarget = true;
+        }
+    }
+    if (!face) return;
+    // Turn about the vertical only, toward the next corner of the way.
+    Vector3 here = transform().Position();
+    Vector3 next = agent.SteeringTarget();
+    next.y = here.y;
+    if (Vector3::Distance(here, next) > 1e-3f) transform().LookAt(next);
+}
+
+float Npc::DistanceTo(const Vector3& point) const { return Vector3::Distance(transform().Position(), point); }
+
+}  // namespace sk::game

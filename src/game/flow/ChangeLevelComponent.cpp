@@ -1,0 +1,64 @@
+#include "game/flow/ChangeLevelComponent.h"
+
+#include "game/services/MyAndroid.h"
+#include "game/store/ParticleManager.h"
+#include "game/model/DataRows.h"
+#include "game/services/GameEntry.h"
+#include "game/flow/LevelSceneManager.h"
+#include "engine/physics/Collider.h"
+#include "engine/framework/EntityManager.h"
+#include "engine/framework/FormManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/tween/Tween.h"
+#include "game/ui/UIMoneyForm.h"
+#include "game/services/Extensions.h"
+#include "game/world/AutoSaveComponent.h"
+#include "game/world/ShoppingGame.h"
+
+namespace sk::game {
+
+void ChangeLevelComponent::OnTriggerEnter(Collider& other) {
+    if (TargetLevel <= 0 || m_Leaving) return;
+    // Customers and assistants walk through exits too; only the player leaves.
+    if (other.gameObject().name() != "Player") return;
+    Leave();
+}
+
+void ChangeLevelComponent::Leave() {
+    ShoppingGame* game = GameEntry::ShoppingGame;
+    if (!game) {
+        Log::Warning("ChangeLevelComponent: no store world is running; the exit to level {} does nothing", TargetLevel);
+        return;
+    }
+    m_Leaving = true;
+    GameEntry::FromLevel = game->Level;
+
+    // Shelf goods and desk money are saved on a cycle; leaving must not lose
+    // what changed since the last one. Everything else is saved as it changes.
+    if (auto* autoSave = game->GetComponent<AutoSaveComponent>()) autoSave->SaveUserData();
+
+    // Freeze the level being left: no tween, customer or effect of it may
+    // run on while the next level comes in.
+    Tweens::PauseAll();
+    game->SetEnabled(false);
+    if (EntityManager* entities = GameEntry::Entity) {
+        entities->HideAllLoadingEntities();
+        entities->HideAllLoadedEntities();
+    }
+    if (ParticleManager* particles = GameEntry::ParticleManager) {
+        particles->HideAll();
+        if (auto* hud = dynamic_cast<UIMoneyForm*>(particles->UIMoneyForm()))
+            if (GameObject* box = hud->TimingBox.Get()) Extensions::ActiveAllChildren(&box->transform(), false);
+    }
+
+    // The target load waits in the scene manager until the old scene is gone.
+    LevelSceneManager* levels = LevelSceneManager::Instance();
+    levels->Unload(AssetUtility::GetLevelSceneAsset(GameEntry::FromLevel), {});
+    levels->Load(AssetUtility::GetLevelSceneAsset(TargetLevel), {});
+
+    if (GameEntry::UI) GameEntry::UI->OpenUIForm(LoadingFormId);
+    MyAndroid::ShowDialogAd(0, false);
+}
+
+}  // namespace sk::game

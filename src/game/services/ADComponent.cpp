@@ -1,0 +1,20 @@
+#include "game/services/ADComponent.h"
+
+#include "game/services/MyAndroid.h"
+#include "engine/core/Log.h"
+
+namespace sk::game {
+
+int32_t ADComponent::PlayVideo(const ADResultCallbacks& callbacks) {
+    Log::Info("PlayVideo Called!");
+    ADResultCallback onClose = callbacks.OnCloseCallback();
+    MyAndroid::PlayVideoAd(VideoReason, [onClose] {
+        MyAndroid::Report(VideoReportKey);
+        if (onClose) onClose(ADResult(0, "", -1));
+    });
+    return 0;
+}
+
+bool ADComponent::OnHostMessage(const std::string& text) { return MyAndroid::OnAndroidMsg(text); }
+
+}  // namespace sk::game

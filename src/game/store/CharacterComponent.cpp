@@ -1,0 +1,122 @@
+#include "game/store/CharacterComponent.h"
+
+#include <string>
+
+#include "game/services/GameEntry.h"
+#include "engine/core/Log.h"
+#include "engine/scene3d/MeshRenderer.h"
+#include "engine/framework/SettingsStore.h"
+#include "engine/core/Transform.h"
+#include "engine/tween/Tween.h"
+#include "game/services/Extensions.h"
+#include "game/model/Constant.h"
+#include "game/world/ShoppingGame.h"
+
+namespace sk::game {
+
+namespace {
+
+MeshRenderer* SlotRenderer(GameObject& slot) {
+    if (auto* r = slot.GetComponent<MeshRenderer>()) return r;
+    Transform& t = slot.transform();
+    for (int i = 0; i < t.ChildCount(); ++i)
+        if (auto* r = SlotRenderer(t.GetChild(i)->gameObject())) return r;
+    return nullptr;
+}
+
+}  // namespace
+
+void CharacterComponent::Awake() {
+    std::vector<Transform*> found = Extensions::FindAllChild(&transform(), "Bag_1");
+    const size_t n = found.size();
+    // The model's slots are laid out so that the thirteenth one is the first to fill.
+    const size_t turn = n >= static_cast<size_t>(BagRotation) ? static_cast<size_t>(BagRotation) % n : 0;
+    if (n > 0 && n < static_cast<size_t>(BagRotation))
+        Log::Warning("The player's model has {0} bag slots; at least {1} are expected.", n, BagRotation);
+    Bags.clear();
+    Bags.reserve(n);
+    for (size_t i = 0; i < n; ++i) Bags.emplace_back(&found[(i + turn) % n]->gameObject());
+    for (auto& bag : Bags)
+        if (bag) bag->SetActive(false);
+
+    AnimationController = GetComponent<Animator>();
+    if (Animator* a = AnimationController.Get()) a->Play("Ani_NPCStand1");
+}
+
+void CharacterComponent::Start() {
+    ShoppingGame* world = GameEntry::ShoppingGame;
+    if (!world || world->VipBagMaterial.empty()) return;
+    auto material = Materials::Get(world->VipBagMaterial);
+    for (auto& bag : Bags)
+        if (bag)
+            if (MeshRenderer* r = SlotRenderer(*bag)) r->SharedMaterial = material;
+}
+
+bool CharacterComponent::Charging() {
+    if (Capacity >= MaxCapacity) return false;
+    ++Capacity;
+    return true;
+}
+
+GameObject* CharacterComponent::AddBag() {
+    for (auto& bag : Bags) {
+        GameObject* go = bag.Get();
+        if (!go || go->ActiveSelf()) continue;
+        go->SetActive(true);
+        go->transform().SetLocalScale({0.1f, 0.1f, 0.1f});
+        return go;
+    }
+    return nullptr;
+}
+
+GameObject* CharacterComponent::Takeoff() {
+    if (Capacity <= 0) return nullptr;
+    --Capacity;
+    return TakeBag();
+}
+
+GameObject* CharacterComponent::TakeBag() {
+    for (auto it = Bags.rbegin(); it != Bags.rend(); ++it) {
+        GameObject* go = it->Get();
+        if (!go || !go->ActiveSelf()) continue;
+        go->SetActive(false);
+        return go;
+    }
+    return nullptr;
+}
+
+bool CharacterComponent::ApplyToBalance(int64_t amount) {
+    if (amount == 0) return false;
+    const int64_t total = TempMoney + amount;
+    if (total < 0) return false;
+    TempMoney = total;
+    return true;
+}
+
+void CharacterComponent::SaveBalance() const {
+    if (GameEntry::Setting) GameEntry::Setting->SetString(Constant::Setting::UserMoney, std::to_string(TempMoney));
+}
+
+bool CharacterComponent::AddMoney(int64_t amount) {
+    if (!ApplyToBalance(amount)) return false;
+    // Each call counts on its own; all end one second after they start, so the
+    // last one leaves the shown purse on the balance.
+    Ref<CharacterComponent> self(this);
+    Tweens::ToInt64([self] { return self ? self->Money : 0; },
+                    [self](int64_t v) {
+                        if (self) self->Money = v;
+                    },
+                    TempMoney, MoneyCountSeconds)
+        .SetTarget(this);
+    SaveBalance();
+    return true;
+}
+
+bool CharacterComponent::AddMoneyRightNow(int64_t amount) {
+    if (!ApplyToBalance(amount)) return false;
+    Money = TempMoney;
+    SaveBalance();
+    return true;
+}
+
+}  // namespace sk::game

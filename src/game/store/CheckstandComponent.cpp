@@ -1,0 +1,27 @@
+#include "game/store/CheckstandComponent.h"
+
+#include "game/services/GameEntry.h"
+#include "engine/physics/Collider.h"
+#include "engine/core/GameObject.h"
+#include "game/world/ShoppingGame.h"
+
+namespace sk::game {
+
+namespace {
+bool IsPlayer(const Collider& other) { return other.gameObject().name() == "Player"; }
+}  // namespace
+
+void CheckstandComponent::ResetMoney() {
+    Money = 0;
+    if (ShoppingGame* game = GameEntry::ShoppingGame) game->HideAllMoney();
+}
+
+void CheckstandComponent::OnTriggerEnter(Collider& other) {
+    if (IsPlayer(other)) PlayerTakeon = true;
+}
+
+void CheckstandComponent::OnTriggerExit(Collider& other) {
+    if (IsPlayer(other)) PlayerTakeon = false;
+}
+
+}  // namespace sk::game

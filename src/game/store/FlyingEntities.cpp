@@ -1,0 +1,115 @@
+#include "game/store/FlyingEntities.h"
+
+#include "game/characters/Customer.h"
+#include "game/store/CharacterComponent.h"
+#include "game/store/ParticleManager.h"
+#include "game/services/GameEntry.h"
+#include "engine/tween/Tween.h"
+#include "game/world/EntityExtension.h"
+#include "game/world/ShoppingGame.h"
+
+namespace sk::game {
+
+namespace {
+
+float GoodsFlySpeed() { return GameEntry::ShoppingGame ? GameEntry::ShoppingGame->GoodsFlySpeed : 0.3f; }
+
+void HideSelf(EntityLogic& logic) { EntityExtension::HideEntity(GameEntry::Entity, &logic); }
+
+// The shared flight: straight across in `d`, up to `peak` above the end by
+// half time and back down by the end, turning to `endRotation` on the way.
+Sequence Flight(Transform& t, const Vector3& end, const Quaternion& endRotation, float peak, float d) {
+    Sequence s = Tweens::NewSequence();
+    s.Insert(0, DOMove(t, end, d).SetEase(Ease::Linear));
+    s.Insert(0, DOMoveY(t, end.y + peak, d / 2).SetEase(Ease::OutCubic));
+    s.Insert(d / 2, DOMoveY(t, end.y, d / 2).SetEase(Ease::InCirc));
+    s.Insert(0, DORotateQuaternion(t, endRotation, d).SetEase(Ease::Linear));
+    s.SetTarget(&t.gameObject());
+    return s;
+}
+
+}  // namespace
+
+void PlaceFromData(Component& logic, const EntityData& data) {
+    logic.transform().SetPosition(data.Position());
+    logic.transform().SetRotation(data.Rotation());
+}
+
+void PackageEntity::OnInit(const UserData&) { m_BaseScale = transform().LocalScale(); }
+
+void PackageEntity::OnShow(const UserData& u) {
+    Data = DataAs<PackageEntityData>(u);
+    transform().SetLocalScale(m_BaseScale);
+    if (!Data) return;
+    PlaceFromData(*this, *Data);
+    transform().SetPosition(Data->NewPosition);
+    GameObject* parent = Data->Parent.Get();
+    if (!parent) return;
+    // The end point is taken now; a landing node that moves on is not followed.
+    const float d = GoodsFlySpeed();
+    Sequence s = Flight(transform(), parent->transform().Position(), parent->transform().Rotation(), ArcHeight, d);
+    if (Data->Case == 2)
+        s.Insert(0, DOScale(transform(), ShelfLandingScale, d).SetEase(Ease::InCirc));
+    auto data = Data;
+    s.OnComplete([this, data] {
+        if (data->Callback) data->Callback();
+        HideSelf(*this);
+    });
+}
+
+void PackageEntity::OnHide(bool, const UserData&) { Tweens::KillTarget(&gameObject()); }
+
+void MoneyEntity::OnShow(const UserData& u) {
+    Data = DataAs<MoneyData>(u);
+    if (!Data) return;
+    PlaceFromData(*this, *Data);
+    GameObject* target = Data->TargetObject.Get();
+    if (!target) return;
+    const float d = FlightIntervals * GoodsFlySpeed();
+    Sequence s = Flight(transform(), target->transform().Position(), target->transform().Rotation(), ArcHeight, d);
+    Ref<GameObject> landing(target);
+    s.OnComplete([this, landing] {
+        if (GameObject* t = landing.Get()) t->SetActive(true);
+        HideSelf(*this);
+    });
+}
+
+void MoneyEntity::OnHide(bool, const UserData&) { Tweens::KillTarget(&gameObject()); }
+
+void Tips::OnShow(const UserData& u) {
+    Data = DataAs<TipsData>(u);
+    if (!Data) return;
+    PlaceFromData(*this, *Data);
+    DOJump(transform(), Data->Center, JumpPower, 1, JumpSeconds);
+}
+
+void Tips::OnHide(bool, const UserData&) { Tweens::KillTarget(&gameObject()); }
+
+void Tips::OnTriggerEnter(Collider& other) {
+    if (!Visible() || other.gameObject().name() != "Player") return;
+    ShoppingGame* world = GameEntry::ShoppingGame;
+    const int64_t tips = world ? world->VipTips : 0;
+    if (world && world->MainCharacter) world->MainCharacter->AddMoney(tips);
+    if (ParticleManager* particles = GameEntry::ParticleManager) {
+        particles->ShowUIMoney(transform().Position());
+        particles->ShowUIMoneyLabel(transform().Position(), tips);
+    }
+    HideSelf(*this);
+}
+
+void VipLabelEntity::OnShow(const UserData& u) {
+    Data = DataAs<VipLabelData>(u);
+    if (Data) PlaceFromData(*this, *Data);
+}
+
+void VipLabelEntity::OnUpdate(float, float) {
+    Customer* customer = Data ? Data->Target.Get() : nullptr;
+    if (!customer) {
+        if (Data) HideSelf(*this);
+        return;
+    }
+    transform().SetPosition(customer->transform().Position() + Vector3{0, HeightAboveCustomer, 0});
+    if (!customer->Working) HideSelf(*this);
+}
+
+}  // namespace sk::game

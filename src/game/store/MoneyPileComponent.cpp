@@ -1,0 +1,106 @@
+#include "game/store/MoneyPileComponent.h"
+
+#include "game/store/CharacterComponent.h"
+#include "game/store/CheckstandComponent.h"
+#include "game/store/ParticleManager.h"
+#include "game/store/VendingMachineComponent.h"
+#include "game/services/GameEntry.h"
+#include "engine/physics/Collider.h"
+#include "game/world/ShoppingGame.h"
+
+namespace sk::game {
+
+namespace {
+CharacterComponent* Purse() {
+    ShoppingGame* game = GameEntry::ShoppingGame;
+    return game ? game->MainCharacter : nullptr;
+}
+
+void PayPlayer(int64_t amount) {
+    // A zero amount is refused by the purse itself.
+    if (CharacterComponent* purse = Purse()) purse->AddMoney(amount);
+}
+
+void AddPending(int64_t amount) {
+    if (ParticleManager* pm = GameEntry::ParticleManager) pm->TempMoney += amount;
+}
+
+void RisingLabel(const Vector3& at, int64_t amount) {
+    if (ParticleManager* pm = GameEntry::ParticleManager) pm->ShowUIMoneyLabel(at, amount);
+}
+}  // namespace
+
+void MoneyPileComponent::Reflect(FieldList<MoneyPileComponent>& f) {
+    f("VendingMachineComponent", &MoneyPileComponent::VendingMachineComponent)(
+        "CheckstandComponent", &MoneyPileComponent::CheckstandComponent)("Money", &MoneyPileComponent::Money)(
+        "MoneyIndex", &MoneyPileComponent::MoneyIndex)("Id", &MoneyPileComponent::Id);
+}
+
+void MoneyPileComponent::Start() {
+    // A single pickup collected on an earlier visit stays gone.
+    if (ShoppingGame* game = GameEntry::ShoppingGame)
+        if (game->IsUnlocked(Id)) gameObject().SetActive(false);
+}
+
+void MoneyPileComponent::OnTriggerStay(Collider& other) {
+    if (other.gameObject().name() != "Player") return;
+    Vector3 at = other.gameObject().transform().Position();
+    if (VendingMachineComponent) {
+        CollectMachine(at);
+    } else if (CheckstandComponent) {
+        CollectDesk(at);
+    } else {
+        CollectSingle(at);
+    }
+}
+
+void MoneyPileComponent::CollectMachine(const Vector3& at) {
+    game::VendingMachineComponent* machine = VendingMachineComponent.Get();
+    int64_t m = machine->Money;
+    PayPlayer(m);
+    AddPending(m);
+    if (m > 0) RisingLabel(at, m);
+    FlyAndReset();
+    machine->RefreshMoney();
+}
+
+void MoneyPileComponent::CollectDesk(const Vector3& at) {
+    int64_t m = CheckstandComponent->Money;
+    PayPlayer(m);
+    if (m > 0) {
+        RisingLabel(at, m);
+        AddPending(m);
+    }
+    FlyAndReset();
+}
+
+void MoneyPileComponent::CollectSingle(const Vector3& at) {
+    PayPlayer(Money);
+    FlyAndReset();
+    gameObject().SetActive(false);
+    if (ShoppingGame* game = GameEntry::ShoppingGame) game->UnlockFunction(Id);
+    RisingLabel(at, Money);
+    AddPending(Money);
+}
+
+std::vector<GameObject*> MoneyPileComponent::IconModels() const {
+    std::vector<GameObject*> out;
+    const auto& models = gameObject().Children();
+    for (size_t i = 0; i < models.size(); ++i) {
+        GameObject* model = models[i].get();
+        if (!model->IsAlive() || !model->ActiveSelf()) continue;
+        if (i > static_cast<size_t>(MaxIconIndex)) break;
+        out.push_back(model);
+    }
+    return out;
+}
+
+void MoneyPileComponent::FlyAndReset() {
+    if (ParticleManager* pm = GameEntry::ParticleManager)
+        for (GameObject* model : IconModels()) pm->ShowUIMoney(model->transform().Position());
+    MoneyIndex = 0;
+    if (game::VendingMachineComponent* machine = VendingMachineComponent.Get()) machine->ResetMoney();
+    if (game::CheckstandComponent* desk = CheckstandComponent.Get()) desk->ResetMoney();
+}
+
+}  // namespace sk::game

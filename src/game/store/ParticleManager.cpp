@@ -1,0 +1,282 @@
+#include "game/store/ParticleManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "game/characters/CameraFollower.h"
+#include "game/services/GameEntry.h"
+#include "engine/scene3d/MeshRenderer.h"
+#include "engine/core/Scene.h"
+#include "engine/scene3d/TextMesh.h"
+#include "engine/ui/UIElements.h"
+#include "engine/tween/Tween.h"
+#include "game/services/Extensions.h"
+
+namespace sk::game {
+
+namespace {
+
+void CopyGraphic(const Graphic& from, Graphic& to) {
+    to.Color = from.Color;
+    to.RaycastTarget = from.RaycastTarget;
+}
+
+// A copy of a HUD template object: its hierarchy with its layout and drawn parts.
+GameObject* CopyObject(GameObject& original, GameObject* parent) {
+    Scene* scene = parent ? parent->scene() : original.scene();
+    if (!scene) return nullptr;
+    GameObject* copy = scene->CreateGameObject(original.name(), parent);
+    copy->SetTag(original.tag());
+    Transform& from = original.transform();
+    Transform& to = copy->transform();
+    to.SetLocalPosition(from.LocalPosition());
+    to.SetLocalRotation(from.LocalRotation());
+    to.SetLocalScale(from.LocalScale());
+    if (auto* rect = original.GetComponent<RectTransform>()) {
+        auto* r = copy->AddComponent<RectTransform>();
+        r->AnchorMin = rect->AnchorMin;
+        r->AnchorMax = rect->AnchorMax;
+        r->Pivot = rect->Pivot;
+        r->AnchoredPosition = rect->AnchoredPosition;
+        r->SizeDelta = rect->SizeDelta;
+        r->FollowTransform = rect->FollowTransform;
+    }
+    if (auto* group = original.GetComponent<CanvasGroup>()) {
+        auto* g = copy->AddComponent<CanvasGroup>();
+        g->Alpha = group->Alpha;
+        g->Interactable = group->Interactable;
+        g->BlocksRaycasts = group->BlocksRaycasts;
+    }
+    if (auto* image = original.GetComponent<Image>()) {
+        auto* i = copy->AddComponent<Image>();
+        CopyGraphic(*image, *i);
+        i->Sprite = image->Sprite;
+        i->Type = image->Type;
+        i->FillMethod = image->FillMethod;
+        i->FillAmount = image->FillAmount;
+    }
+    if (auto* text = original.GetComponent<Text>()) {
+        auto* t = copy->AddComponent<Text>();
+        CopyGraphic(*text, *t);
+        t->Value = text->Value;
+        t->FontName = text->FontName;
+        t->FontMaterial = text->FontMaterial;
+        t->FontSize = text->FontSize;
+        t->Alignment = text->Alignment;
+        t->RichText = text->RichText;
+    }
+    if (auto* text = original.GetComponent<TextMesh>()) {
+        auto* t = copy->AddComponent<TextMesh>();
+        t->Text = text->Text;
+        t->FontName = text->FontName;
+        t->FontMaterialName = text->FontMaterialName;
+        t->Color = text->Color;
+        t->CharacterSize = text->CharacterSize;
+        t->Anchor = text->Anchor;
+    }
+    if (auto* mesh = original.GetComponent<MeshRenderer>()) {
+        auto* m = copy->AddComponent<MeshRenderer>();
+        m->Mesh = mesh->Mesh;
+        m->SharedMaterial = mesh->SharedMaterial;
+        m->Color = mesh->Color;
+        m->CastShadows = mesh->CastShadows;
+    }
+    for (auto& child : original.Children())
+        if (child->IsAlive()) CopyObject(*child, copy);
+    copy->SetActive(original.ActiveSelf());
+    return copy;
+}
+
+GameObject* Descendant(GameObject& root, const char* name) {
+    Transform* t = Extensions::FindChildByChild(&root.transform(), name);
+    return t ? &t->gameObject() : nullptr;
+}
+
+// The player the camera follows.
+template <class F>
+Transform* FollowTarget(F* follower) {
+    if constexpr (requires { follower->Target; }) {
+        if (follower) {
+            if constexpr (std::is_pointer_v<decltype(follower->Target)>) {
+                return follower->Target;
+            } else if (auto* target = follower->Target.Get()) {
+                if constexpr (requires { target->transform(); }) return &target->transform();
+                else return target;
+            }
+        }
+    }
+    // Without a follow target the player object stands in for it.
+    if (auto* cam = Camera::Main())
+        if (Scene* scene = cam->gameObject().scene())
+            if (GameObject* player = scene->Find("Player")) return &player->transform();
+    return nullptr;
+}
+
+}  // namespace
+
+FormLogic* ParticleManager::UIMoneyForm() {
+    if (FormLogic* f = m_Form.Get()) return f;
+    if (!GameEntry::UI) return nullptr;
+    FormLogic* f = GameEntry::UI->GetUIForm(MoneyFormAssetName);
+    m_Form = f;
+    return f;
+}
+
+Transform* ParticleManager::MoneyUITransform() {
+    FormLogic* f = UIMoneyForm();
+    return f ? &f->transform() : nullptr;
+}
+
+bool ParticleManager::HudReady() {
+    FormLogic* f = UIMoneyForm();
+    return f && f->IsActiveAndEnabled();
+}
+
+MoneyHudParts ParticleManager::Parts() {
+    FormLogic* f = UIMoneyForm();
+    if (!f) return {};
+    if (auto* source = dynamic_cast<MoneyHudSource*>(f)) return source->HudParts();
+    GameObject& root = f->gameObject();
+    return {Descendant(root, "MoneyTemplate"), Descendant(root, "MoneyLabelTemplate"), Descendant(root, "MoneyIcon"),
+            Descendant(root, "GuideArrow")};
+}
+
+Camera* ParticleManager::FindCameraWithTag(const char* tag) {
+    for (Camera* c : Camera::AllCameras())
+        if (c && c->gameObject().CompareTag(tag)) return c;
+    return nullptr;
+}
+
+void ParticleManager::Init() {
+    if (!HudReady()) return;
+    if (!UICamera) UICamera = FindCameraWithTag("UICamera");
+    if (!MainCamera) MainCamera = FindCameraWithTag("MainCamera");
+}
+
+GameObject* ParticleManager::CreateEffect(GameObject* original) {
+    Transform* parent = MoneyUITransform();
+    if (!original || !parent) return nullptr;
+    GameObject* effect = CopyObject(*original, &parent->gameObject());
+    if (!effect) return nullptr;
+    effect->SetActive(true);
+    // Effects fly about the screen, so they sit where their transform puts them.
+    if (auto* rect = effect->GetComponent<RectTransform>()) rect->FollowTransform = true;
+    m_Created.emplace_back(effect);
+    return effect;
+}
+
+void ParticleManager::RemoveEffect(GameObject* effect) {
+    std::erase_if(m_Created, [effect](const Ref<GameObject>& r) { return !r || r.Get() == effect; });
+    if (effect) effect->Destroy();
+}
+
+void ParticleManager::RiseAndDestroy(GameObject* effect) {
+    Ref<GameObject> ref(effect);
+    Transform& t = effect->transform();
+    DOLocalMoveY(t, t.LocalPosition().y + 150, 1.0f).OnComplete([this, ref] { RemoveEffect(ref.Get()); });
+}
+
+void ParticleManager::SetLabelText(GameObject* label, int64_t amount) {
+    const std::string value = "$" + Extensions::FormatNumber(amount, 0);
+    if (auto* text = label->GetComponentInChildren<Text>(true))
+        text->Value = value;
+    else if (auto* mesh = label->GetComponentInChildren<TextMesh>(true))
+        mesh->Text = value;
+}
+
+void ParticleManager::ShowUIMoney(const Vector3& startPosition) {
+    Init();
+    if (!HudReady()) return;
+    Camera* cam = MainCamera.Get();
+    MoneyHudParts parts = Parts();
+    if (!cam || !parts.MoneyTemplate || !parts.MoneyIcon) return;
+    Vector3 screen = cam->WorldToScreenPoint(startPosition);
+    GameObject* icon = CreateEffect(parts.MoneyTemplate.Get());
+    if (!icon) return;
+    icon->transform().SetPosition({screen.x, screen.y, 0});
+    std::uniform_real_distribution<float> seconds(0.5f, 1.5f);
+    Ref<GameObject> ref(icon);
+    DOMove(icon->transform(), parts.MoneyIcon->transform().Position(), seconds(m_Random)).OnComplete([this, ref] {
+        RemoveEffect(ref.Get());
+    });
+}
+
+void ParticleManager::ShowUIMoneyLabel(const Vector3& startPosition, int64_t amount) {
+    Init();
+    if (!HudReady()) return;
+    Camera* cam = MainCamera.Get();
+    MoneyHudParts parts = Parts();
+    if (!cam || !parts.MoneyLabelTemplate) return;
+    Vector3 screen = cam->WorldToScreenPoint(startPosition);
+    GameObject* label = CreateEffect(parts.MoneyLabelTemplate.Get());
+    if (!label) return;
+    label->transform().SetPosition({screen.x, screen.y, 0});
+    SetLabelText(label, amount);
+    RiseAndDestroy(label);
+}
+
+void ParticleManager::ShowUIAmount(int64_t amount) {
+    Init();
+    if (!HudReady()) return;
+    FormLogic* form = UIMoneyForm();
+    GameObject* counter = Descendant(form->gameObject(), "MoneyLabel");
+    MoneyHudParts parts = Parts();
+    if (!counter || !parts.MoneyLabelTemplate) return;
+    Vector3 at = counter->transform().Position();
+    GameObject* label = CreateEffect(parts.MoneyLabelTemplate.Get());
+    if (!label) return;
+    SetLabelText(label, amount);
+    label->transform().SetPosition(at - Vector3{0, 20, 0});
+    RiseAndDestroy(label);
+}
+
+void ParticleManager::Update() {
+    if (TempMoney <= 0) return;
+    ++m_FrameCounter;
+    if (m_FrameCounter % PendingLabelFrames == 0) {
+        ShowUIAmount(TempMoney);
+        TempMoney = 0;
+    }
+}
+
+void ParticleManager::HideAll() {
+    for (auto& r : m_Created)
+        if (GameObject* go = r.Get()) go->Destroy();
+    m_Created.clear();
+}
+
+void ParticleManager::ShowGuideArrow(const Vector3& targetPosition) {
+    Init();
+    Camera* cam = MainCamera.Get();
+    if (!cam) return;
+    MoneyHudParts parts = Parts();
+    GameObject* arrow = parts.GuideArrow.Get();
+    Vector3 p = cam->WorldToScreenPoint(targetPosition);
+    const float width = static_cast<float>(cam->ScreenWidth);
+    const float height = static_cast<float>(cam->ScreenHeight);
+    if (p.x >= 0 && p.x < width && p.y >= 0 && p.y < height) {
+        if (arrow) arrow->SetActive(false);
+        return;
+    }
+    if (!arrow) return;
+    arrow->SetActive(true);
+    if (p.x < 0) p.x = 50;
+    if (p.x > width) p.x = width - 50;
+    if (p.y < 0) p.y = 50;
+    if (p.y > height) p.y = height - 50;
+    arrow->transform().SetPosition(p);
+    if (!Follower) Follower = cam->GetComponent<CameraFollower>();
+    if (Transform* target = FollowTarget(Follower.Get())) {
+        Vector3 f = cam->WorldToScreenPoint(target->Position());
+        float angle = std::atan2(p.y - f.y, p.x - f.x) * 57.29578f;
+        arrow->transform().SetRotation(Quaternion::Euler(0, 0, angle));
+    }
+}
+
+void ParticleManager::HideGuideArrow() {
+    MoneyHudParts parts = Parts();
+    if (GameObject* arrow = parts.GuideArrow.Get()) arrow->SetActive(false);
+}
+
+}  // namespace sk::game

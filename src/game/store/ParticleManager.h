@@ -1,0 +1,91 @@
+#pragma once
+// Money icons flying to the HUD, rising money labels, the pending-amount
+// label and the screen-edge guide arrow. Owned by the level's store world.
+//
+// HUD effect objects live under the money HUD form's object and are placed
+// in screen pixels (x right, y up from the bottom-left), like screen points.
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/scene3d/Camera.h"
+#include "engine/framework/FormManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+
+namespace sk::game {
+
+class CameraFollower;
+
+// What the effects use of the money HUD. The HUD form offers it by deriving
+// from MoneyHudSource; a form that does not is searched for descendants of
+// the same names ("MoneyTemplate", "MoneyLabelTemplate", "MoneyIcon",
+// "GuideArrow").
+struct MoneyHudParts {
+    Ref<GameObject> MoneyTemplate;       // the money icon
+    Ref<GameObject> MoneyLabelTemplate;  // a label with a text child
+    Ref<GameObject> MoneyIcon;           // the counter's icon, where icons fly to
+    Ref<GameObject> GuideArrow;          // screen-space arrow
+};
+
+class MoneyHudSource {
+public:
+    virtual ~MoneyHudSource() = default;
+    virtual MoneyHudParts HudParts() const = 0;
+};
+
+class ParticleManager {
+public:
+    // Asset name of the money HUD form.
+    static constexpr const char* MoneyFormAssetName = "Assets/GameMain/UI/UIForms/UIMoneyForm";
+    // Frames a pending amount gathers before it is shown as one label.
+    static constexpr int PendingLabelFrames = 20;
+
+    Ref<Camera> UICamera;
+    Ref<Camera> MainCamera;
+    Ref<CameraFollower> Follower;
+    int64_t TempMoney = 0;  // money gained since the last pending-amount label
+
+    // The money HUD form, cached after the first lookup; null while it is not open.
+    FormLogic* UIMoneyForm();
+    // The HUD form's own transform, parent of every effect object; null without the form.
+    Transform* MoneyUITransform();
+
+    // Looks the cameras up by their tags once the HUD is up.
+    void Init();
+    // One money icon flies from a world point to the counter.
+    void ShowUIMoney(const Vector3& startPosition);
+    // A rising label of the amount at a world point.
+    void ShowUIMoneyLabel(const Vector3& startPosition, int64_t amount);
+    // A rising label of the amount just below the counter.
+    void ShowUIAmount(int64_t amount);
+    void AddMoney(int64_t amount) { TempMoney += amount; }
+
+    // Per-frame work of the pending money labels.
+    void Update();
+    // Destroys every HUD effect object still on screen.
+    void HideAll();
+
+    void ShowGuideArrow(const Vector3& targetPosition);
+    void HideGuideArrow();
+
+    // HUD effect objects created and not yet destroyed.
+    size_t CreatedCount() const { return m_Created.size(); }
+    int FrameCounter() const { return m_FrameCounter; }
+
+private:
+    bool HudReady();
+    MoneyHudParts Parts();
+    GameObject* CreateEffect(GameObject* original);
+    void RemoveEffect(GameObject* effect);
+    void RiseAndDestroy(GameObject* effect);
+    static void SetLabelText(GameObject* label, int64_t amount);
+    static Camera* FindCameraWithTag(const char* tag);
+
+    int m_FrameCounter = 0;
+    Ref<FormLogic> m_Form;
+    std::vector<Ref<GameObject>> m_Created;
+    std::mt19937 m_Random{std::random_device{}()};
+};
+
+}  // namespace sk::game

@@ -1,0 +1,117 @@
+#include "game/store/ShelfComponent.h"
+
+#include <memory>
+#include <string>
+
+#include "game/characters/Customer.h"
+#include "game/store/CharacterComponent.h"
+#include "game/services/GameEntry.h"
+#include "engine/core/Engine.h"
+#include "engine/tween/Tween.h"
+#include "game/world/EntityExtension.h"
+#include "game/world/ShoppingGame.h"
+
+namespace sk::game {
+
+namespace {
+
+bool IsPlayer(const Collider& other) { return other.gameObject().name() == "Player"; }
+
+}  // namespace
+
+int ShelfComponent::GoodsCount() const {
+    int n = 0;
+    for (auto& g : GoodsList)
+        if (g && g->ActiveInHierarchy()) ++n;
+    return n;
+}
+
+GameObject* ShelfComponent::FirstPlace(bool shown) const {
+    for (auto& g : GoodsList)
+        if (GameObject* place = g.Get())
+            if (place->ActiveSelf() == shown) return place;
+    return nullptr;
+}
+
+bool ShelfComponent::IsFull() const { return !GoodsList.empty() && FirstPlace(false) == nullptr; }
+
+bool ShelfComponent::IsEmpty() const { return FirstPlace(true) == nullptr; }
+
+int32_t ShelfComponent::CustomerLimit() {
+    return GameEntry::ShoppingGame ? GameEntry::ShoppingGame->CustomerCapacity : 0;
+}
+
+float ShelfComponent::GoodsFlySpeed() {
+    return GameEntry::ShoppingGame ? GameEntry::ShoppingGame->GoodsFlySpeed : 0.3f;
+}
+
+void ShelfComponent::SendPackage(const Vector3& from, GameObject* parent, int32_t flightCase, float growSeconds) {
+    auto data = std::make_shared<PackageEntityData>(EntityExtension::GenerateSerialId(GameEntry::Entity));
+    data->NewPosition = from;
+    data->Parent = parent;
+    data->Case = flightCase;
+    Ref<GameObject> landing(parent);
+    data->Callback = [landing, growSeconds] {
+        if (GameObject* p = landing.Get()) DOScale(p->transform(), 1.0f, growSeconds);
+    };
+    EntityExtension::ShowPackage(GameEntry::Entity, data);
+}
+
+bool ShelfComponent::Takeon(GameObject* target) {
+    GameObject* place = FirstPlace(false);
+    if (!place) return false;
+    place->SetActive(true);
+    place->transform().SetLocalScale({0, 0, 0});
+    const Vector3 from = target ? target->transform().Position() : place->transform().Position();
+    // Case 2: the package shrinks as it flies and the real good grows in its place.
+    SendPackage(from, place, 2, PlaceGrowSeconds);
+    return true;
+}
+
+GameObject* ShelfComponent::Takeoff(Customer* customer) {
+    if (!customer) return nullptr;
+    return Takeoff(customer->IsVip(), customer->Capacity, [customer] { return customer->AddBag(); },
+                   &customer->gameObject());
+}
+
+void ShelfComponent::Update() {
+    if (TextMesh* label = CapacityLabel.Get())
+        label->Text = std::to_string(GoodsCount()) + "/" + std::to_string(GoodsList.size());
+    if (GameObject* icon = EmptyIcon.Get()) {
+        const bool empty = IsEmpty();
+        if (icon->ActiveSelf() != empty) icon->SetActive(empty);
+    }
+}
+
+void ShelfComponent::OnTriggerEnter(Collider& other) {
+    if (!IsPlayer(other)) return;
+    m_PlayerChargeTick = 0;
+    if (TextMesh* label = CapacityLabel.Get()) {
+        GameObject& go = label->gameObject();
+        go.SetActive(true);
+        go.transform().SetLocalScale({0, 0, 0});
+        DOScale(go.transform(), 1.0f, LabelPopSeconds);
+    }
+}
+
+void ShelfComponent::OnTriggerStay(Collider& other) {
+    if (!IsPlayer(other) || IsFull()) return;
+    m_PlayerChargeTick += Engine::Get().clock().FixedDeltaTime();
+    const float interval = GoodsFlySpeed();
+    if (m_PlayerChargeTick <= interval) return;
+    m_PlayerChargeTick -= interval;
+    CharacterComponent* player = GameEntry::ShoppingGame ? GameEntry::ShoppingGame->MainCharacter : nullptr;
+    GameObject* slot = player ? player->Takeoff() : nullptr;
+    if (slot)
+        Takeon(slot);
+    else
+        m_PlayerChargeTick = 0;
+}
+
+void ShelfComponent::OnTriggerExit(Collider& other) {
+    if (!IsPlayer(other)) return;
+    m_PlayerChargeTick = 0;
+    if (TextMesh* label = CapacityLabel.Get()) label->gameObject().SetActive(false);
+}
+
+}  // namespace sk::game

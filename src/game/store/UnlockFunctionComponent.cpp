@@ -1,0 +1,129 @@
+#include "game/store/UnlockFunctionComponent.h"
+
+#include <utility>
+#include <vector>
+
+#include "game/characters/Player.h"
+#include "game/store/CharacterComponent.h"
+#include "game/flow/ChangeLevelComponent.h"
+#include "game/services/GameEntry.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/core/Log.h"
+#include "engine/scene3d/ParticleSystem.h"
+#include "game/services/Extensions.h"
+#include "game/model/Constant.h"
+#include "game/world/ShoppingGame.h"
+
+namespace sk::game {
+
+namespace {
+bool IsPlayer(const Collider& other) { return other.gameObject().name() == "Player"; }
+
+CharacterComponent* Purse() {
+    ShoppingGame* game = GameEntry::ShoppingGame;
+    return game ? game->MainCharacter : nullptr;
+}
+
+const LockedFunctionConfig* FindConfig(const ShoppingGame& game, int32_t id) {
+    for (const ActivityConfig* a : game.LockedFunctions())
+        if (a->HasLockedFunctionConfig && a->LockedFunctionConfig.Id == id) return &a->LockedFunctionConfig;
+    return nullptr;
+}
+}  // namespace
+
+std::string UnlockFunctionComponent::PaymentTweenId() const { return "unlock" + std::to_string(Id); }
+
+void UnlockFunctionComponent::OnTriggerEnter(Collider& other) {
+    if (!IsPlayer(other)) return;
+    m_Player = other.gameObject().GetComponent<Player>();
+    if (TextMesh* label = PriceLabel.Get()) {
+        m_LabelScale = label->transform().LocalScale();
+        DOScale(label->transform(), m_LabelScale * LabelGrowth, LabelScaleSeconds);
+    }
+}
+
+void UnlockFunctionComponent::OnTriggerStay(Collider& other) {
+    if (!IsPlayer(other)) return;
+    // Paying only starts while the player stands still.
+    Player* player = m_Player.Get();
+    if (!player || player->Moving) return;
+    if (m_PaymentTween.IsPlaying()) return;
+    if (Price <= 0) {
+        Unlock();
+        return;
+    }
+    StartPayment();
+}
+
+void UnlockFunctionComponent::StartPayment() {
+    CharacterComponent* purse = Purse();
+    int64_t t = purse ? purse->TempMoney : 0;
+    if (t < 1) return;
+    int64_t end = t < Price ? Price - t : 0;
+    // A payment paused by leaving is never resumed; this one pays on from where it stopped.
+    Tweens::Kill(PaymentTweenId());
+    m_PaymentTween =
+        Tweens::ToInt64([this] { return Price; }, [this](int64_t x) { SetPrice(x); }, end, PaymentSeconds)
+            .SetId(PaymentTweenId())
+            .SetTarget(this)
+            .OnComplete([this] {
+                if (Price == 0) Unlock();
+            });
+}
+
+void UnlockFunctionComponent::SetPrice(int64_t x) {
+    // The purse pays exactly what the price dropped.
+    if (CharacterComponent* purse = Purse()) purse->AddMoney(x - Price);
+    Price = x;
+    if (TextMesh* label = PriceLabel.Get())
+        label->Text = Extensions::FormatNumber(x, 1) + Constant::GameData::DollarLabelText;
+}
+
+void UnlockFunctionComponent::OnTriggerExit(Collider& other) {
+    if (!IsPlayer(other)) return;
+    if (m_PaymentTween.IsPlaying()) Tweens::Pause(PaymentTweenId());
+    if (TextMesh* label = PriceLabel.Get()) DOScale(label->transform(), m_LabelScale, LabelScaleSeconds);
+}
+
+void UnlockFunctionComponent::OnDestroy() { Tweens::Kill(PaymentTweenId()); }
+
+void UnlockFunctionComponent::Unlock() {
+    ShoppingGame* game = GameEntry::ShoppingGame;
+    if (!game) return;
+    game->UnlockFunction(Id);
+    const LockedFunctionConfig* cfg = FindConfig(*game, Id);
+    if (!cfg) {
+        Log::Warning("功能解锁失败，请检查配置");
+        return;
+    }
+    if (GameObject* target = cfg->TargetObject.Get()) {
+        target->SetActive(true);
+        // The new fixture reacts to nobody until it has grown in and settled.
+        std::vector<std::pair<Ref<BoxCollider>, bool>> boxes;
+        for (BoxCollider* box : target->GetComponentsInChildren<BoxCollider>()) {
+            boxes.emplace_back(Ref<BoxCollider>(box), box->Enabled());
+            box->SetEnabled(false);
+        }
+        target->transform().SetLocalScale({GrowFromScale, GrowFromScale, GrowFromScale});
+        Tweens::NewSequence()
+            .Append(DOScale(target->transform(), 1.0f, GrowSeconds))
+            .AppendInterval(CollidersOffSeconds)
+            .AppendCallback([boxes = std::move(boxes)] {
+                for (auto& [box, enabled] : boxes)
+                    if (BoxCollider* b = box.Get()) b->SetEnabled(enabled);
+            })
+            .SetTarget(target);
+    }
+    for (auto& hidden : cfg->HideObjects)
+        if (GameObject* h = hidden.Get()) h->SetActive(false);
+    game::ChangeLevelComponent* exit = game->ChangeLevelComponent.Get();
+    GameObject* fireworks = game->YanHua.Get();
+    if (exit && fireworks && cfg->TargetObject.Get() == &exit->gameObject()) {
+        fireworks->SetActive(true);
+        if (fireworks->transform().ChildCount() > 0)
+            if (auto* ps = fireworks->transform().GetChild(0)->gameObject().GetComponent<ParticleSystem>()) ps->Play();
+    }
+}
+
+}  // namespace sk::game

@@ -1,0 +1,62 @@
+#pragma once
+// An unlock zone: the player pays its price down by standing still in it.
+// Each stay starts a one-second payment of as much of the price as the purse
+// holds; leaving pauses it, and the next stay pays on from the price reached.
+// When the price reaches 0 the function is unlocked and its object grows in.
+#include <string>
+
+#include "game/store/ActivityBaseComponent.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/scene3d/TextMesh.h"
+#include "engine/tween/Tween.h"
+
+namespace sk::game {
+
+class Player;
+
+class UnlockFunctionComponent : public ActivityBaseComponent {
+public:
+    // Seconds one payment takes.
+    static constexpr float PaymentSeconds = 1.0f;
+    // How much bigger the price label grows while the player stands in the zone.
+    static constexpr float LabelGrowth = 1.5f;
+    static constexpr float LabelScaleSeconds = 0.2f;
+    // The unlocked object grows from this scale to full size ...
+    static constexpr float GrowFromScale = 0.1f;
+    static constexpr float GrowSeconds = 0.3f;
+    // ... and its box colliders come back this long after it is full size.
+    static constexpr float CollidersOffSeconds = 2.0f;
+
+    Ref<TextMesh> PriceLabel;
+
+    // Records the function, shows its object with the grow animation and
+    // hides what its configuration lists.
+    void Unlock();
+
+    // The id text every payment tween of this zone carries: "unlock{Id}".
+    std::string PaymentTweenId() const;
+    // True while a payment runs (not paused, not finished).
+    bool Paying() const { return m_PaymentTween.IsPlaying(); }
+
+    void OnTriggerEnter(Collider& other) override;
+    void OnTriggerStay(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
+    void OnDestroy() override;
+
+    const char* TypeName() const override { return "UnlockFunctionComponent"; }
+    static void Reflect(FieldList<UnlockFunctionComponent>& f) {
+        f.Inherit<ActivityBaseComponent>()("PriceLabel", &UnlockFunctionComponent::PriceLabel);
+    }
+
+private:
+    void StartPayment();
+    void SetPrice(int64_t price);
+
+    // The player that entered last; its Moving flag holds the payment back.
+    Ref<Player> m_Player;
+    Tween m_PaymentTween;
+    Vector3 m_LabelScale{1, 1, 1};
+};
+
+}  // namespace sk::game

@@ -1,0 +1,166 @@
+#include "game/ui/UIMoneyForm.h"
+
+#include <functional>
+#include <map>
+
+#include "game/services/MyAndroid.h"
+#include "game/store/CharacterComponent.h"
+#include "game/services/GameEntry.h"
+#include "engine/content/ContentLoader.h"
+#include "engine/content/ContentResolver.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/ui/GameSound.h"
+#include "game/services/ComponentExt.h"
+#include "game/services/Extensions.h"
+#include "game/services/TaskManager.h"
+#include "game/world/ShoppingGame.h"
+#include "game/world/UserComponent.h"
+
+namespace sk::game {
+
+void UIMoneyForm::Reflect(FieldList<UIMoneyForm>& f) {
+    f("MoneyLabel", &UIMoneyForm::MoneyLabel)("SettingWall", &UIMoneyForm::SettingWall)(
+        "SoundOn", &UIMoneyForm::SoundOn)("SoundOff", &UIMoneyForm::SoundOff)("TimingBox", &UIMoneyForm::TimingBox)(
+        "TimingBarTemplate", &UIMoneyForm::TimingBarTemplate)("UICamera", &UIMoneyForm::UICamera)(
+        "MoneyTemplate", &UIMoneyForm::MoneyTemplate)("MoneyLabelTemplate", &UIMoneyForm::MoneyLabelTemplate)(
+        "MoneyIcon", &UIMoneyForm::MoneyIcon)("GuideArrow", &UIMoneyForm::GuideArrow);
+}
+
+void UIMoneyForm::Awake() {
+    if (!UICamera)
+        if (GameObject* cam = Engine::Get().FindWithTag("UICamera")) UICamera = cam->GetComponent<Camera>();
+}
+
+void UIMoneyForm::BindButtons() {
+    const std::map<std::string, void (UIMoneyForm::*)()> handlers{
+        {"Btn_Setting", &UIMoneyForm::Btn_Setting},         {"Btn_CloseSetting", &UIMoneyForm::Btn_CloseSetting},
+        {"Btn_SoundOnClick", &UIMoneyForm::Btn_SoundOnClick}, {"Btn_SoundOffClick", &UIMoneyForm::Btn_SoundOffClick},
+        {"Btn_YinSi", &UIMoneyForm::Btn_YinSi},             {"Btn_XieYi", &UIMoneyForm::Btn_XieYi},
+        {"Btn_More", &UIMoneyForm::Btn_More},
+    };
+    Ref<Component> self(this);
+    for (Button* b : gameObject().GetComponentsInChildren<Button>(true)) {
+        if (b->Handler.empty()) continue;
+        auto it = handlers.find(b->Handler);
+        if (it == handlers.end()) {
+            Log::Warning("UIMoneyForm: button '{}' names no handler '{}'", b->gameObject().name(), b->Handler);
+            continue;
+        }
+        auto fn = it->second;
+        b->AddListener([self, fn] {
+            if (auto* form = static_cast<UIMoneyForm*>(self.Get())) (form->*fn)();
+        });
+    }
+}
+
+void UIMoneyForm::OnInit(const UserData& userData) {
+    GuiForm::OnInit(userData);
+    if (Transform* mask = Extensions::FindChildByChild(&transform(), "Mask")) Mask = &mask->gameObject();
+    if (Mask) Mask->SetActive(false);
+    if (SettingWall) SettingWall->SetActive(false);
+    Playing = false;
+    BindButtons();
+}
+
+void UIMoneyForm::OnOpen(const UserData& userData) {
+    GuiForm::OnOpen(userData);
+    if (SettingWall) SettingWall->SetActive(false);
+    if (Mask) Mask->SetActive(false);
+    // On the scheduler rather than a routine of the form: the fades restart
+    // the form's routines, and the request must survive them.
+    Ref<Component> self(this);
+    auto request = [self] {
+        if (auto* form = static_cast<UIMoneyForm*>(self.Get())) form->RequestMusic();
+    };
+    if (GameEntry::TaskManager) GameEntry::TaskManager->AddDelayTask(request, this, MusicDelay);
+    else ComponentExt::DelayRun(this, MusicDelay, request);
+}
+
+void UIMoneyForm::RequestMusic() {
+    if (Playing) return;
+    GameSound::PlayMusic(BackgroundMusicId);
+    Playing = true;
+}
+
+void UIMoneyForm::LateUpdate() {
+    ShoppingGame* game = GameEntry::ShoppingGame;
+    if (!game || !game->MainCharacterObject) return;
+    auto* character = game->MainCharacterObject->GetComponent<CharacterComponent>();
+    if (!character) return;
+    if (Text* label = MoneyLabel.Get()) label->Value = Extensions::FormatNumber(character->Money, 0);
+}
+
+void UIMoneyForm::ShowSoundSwitch(bool on) {
+    if (SoundOn) SoundOn->gameObject().SetActive(on);
+    if (SoundOff) SoundOff->gameObject().SetActive(!on);
+}
+
+void UIMoneyForm::Btn_Setting() {
+    MyAndroid::ShowDialogAd(0, false);
+    if (SettingWall) SettingWall->SetActive(true);
+    if (Mask) Mask->SetActive(true);
+    ShowSoundSwitch(GameSound::SoundOn());
+}
+
+void UIMoneyForm::Btn_CloseSetting() {
+    if (SettingWall) SettingWall->SetActive(false);
+    if (Mask) Mask->SetActive(false);
+}
+
+void UIMoneyForm::Btn_SoundOnClick() {
+    if (GameEntry::User) GameEntry::User->CloseSound();
+    GameSound::StopMusic();
+    ShowSoundSwitch(false);
+}
+
+void UIMoneyForm::Btn_SoundOffClick() {
+    if (GameEntry::User) GameEntry::User->OpenSound();
+    GameSound::PlayMusic(BackgroundMusicId);
+    ShowSoundSwitch(true);
+}
+
+// The pages behind these buttons belong to the host; until it is there the
+// request is written to the log.
+void UIMoneyForm::Btn_YinSi() { MyAndroid::Call("gotoYinsiActivity"); }
+void UIMoneyForm::Btn_XieYi() { MyAndroid::Call("gotoFuwuxieyiActivity"); }
+void UIMoneyForm::Btn_More() { MyAndroid::Call("moreGames"); }
+
+TimingBarComponent* UIMoneyForm::AddTimingBar(const std::string& key, float duration) {
+    GameObject* box = TimingBox.Get();
+    if (!box) {
+        Log::Warning("UIMoneyForm: no TimingBox for the timing bar '{}'", key);
+        return nullptr;
+    }
+    GameObject* bar = nullptr;
+    for (auto& child : box->Children())
+        if (child->IsAlive() && !child->DestroyRequested() && !child->ActiveInHierarchy()) {
+            bar = child.get();
+            bar->SetActive(true);
+            break;
+        }
+    if (!bar) {
+        if (!GameEntry::Resource) return nullptr;
+        ContentLoader loader(*GameEntry::Resource);
+        bar = loader.Instantiate(TimingBarTemplate, *box->scene(), box);
+        if (!bar) return nullptr;
+        bar->SetActive(true);
+    }
+    // The newest bar stands last among its siblings.
+    Transform& t = bar->transform();
+    if (t.GetSiblingIndex() != box->transform().ChildCount() - 1) {
+        t.SetParent(nullptr, false);
+        t.SetParent(&box->transform(), false);
+    }
+    auto* timing = bar->GetComponent<TimingBarComponent>();
+    if (!timing) {
+        Log::Warning("UIMoneyForm: the timing bar template '{}' has no TimingBarComponent", TimingBarTemplate);
+        return nullptr;
+    }
+    timing->Init(key, duration);
+    return timing;
+}
+
+MoneyHudParts UIMoneyForm::HudParts() const { return {MoneyTemplate, MoneyLabelTemplate, MoneyIcon, GuideArrow}; }
+
+}  // namespace sk::game

@@ -1,0 +1,56 @@
+#pragma once
+// The heads-up form that stays open during play: the purse, the settings
+// panel with the sound switch, the background music and the countdown bars
+// of timed boosts.
+#include <string>
+
+#include "game/store/ParticleManager.h"
+#include "engine/scene3d/Camera.h"
+#include "game/ui/GuiForm.h"
+#include "game/ui/TimingBarComponent.h"
+
+namespace sk::game {
+
+class UIMoneyForm : public GuiForm, public MoneyHudSource {
+public:
+    static constexpr float MusicDelay = 3.0f;
+    static constexpr int BackgroundMusicId = 1;
+
+    Ref<Text> MoneyLabel;
+    Ref<GameObject> SettingWall;
+    Ref<Button> SoundOn, SoundOff;
+    Ref<GameObject> TimingBox;
+    std::string TimingBarTemplate;  // asset name of the bar template
+    Ref<Camera> UICamera;
+    Ref<GameObject> MoneyTemplate, MoneyLabelTemplate, MoneyIcon, GuideArrow;
+
+    Ref<GameObject> Mask;
+    bool Playing = false;
+
+    TimingBarComponent* AddTimingBar(const std::string& key, float duration);
+
+    void Btn_Setting();
+    void Btn_CloseSetting();
+    void Btn_SoundOnClick();
+    void Btn_SoundOffClick();
+    void Btn_YinSi();
+    void Btn_XieYi();
+    void Btn_More();
+    // The open-time request: music 1, once per form instance.
+    void RequestMusic();
+
+    MoneyHudParts HudParts() const override;
+
+    void Awake() override;
+    void LateUpdate() override;
+    void OnInit(const UserData& userData) override;
+    void OnOpen(const UserData& userData) override;
+    const char* TypeName() const override { return "UIMoneyForm"; }
+    static void Reflect(FieldList<UIMoneyForm>& f);
+
+private:
+    void BindButtons();
+    void ShowSoundSwitch(bool on);
+};
+
+}  // namespace sk::game

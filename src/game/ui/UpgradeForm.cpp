@@ -1,0 +1,337 @@
+#include "game/ui/UpgradeForm.h"
+
+#include <map>
+#include <string>
+
+#include "game/services/ADComponent.h"
+#include "game/services/MyAndroid.h"
+#include "game/store/CharacterComponent.h"
+#include "game/services/GameEntry.h"
+#include "engine/framework/FormManager.h"
+#include "engine/core/Log.h"
+#include "engine/framework/SettingsStore.h"
+#include "game/services/Extensions.h"
+#include "game/model/Constant.h"
+#include "game/world/ShoppingGame.h"
+
+namespace sk::game {
+
+void UpgradeForm::Reflect(FieldList<UpgradeForm>& f) {
+    f("CloseButton", &UpgradeForm::CloseButton)("Tab1Button", &UpgradeForm::Tab1Button)(
+        "Tab2Button", &UpgradeForm::Tab2Button)("Tab1", &UpgradeForm::Tab1)("Tab2", &UpgradeForm::Tab2)(
+        "Tab2Pointer", &UpgradeForm::Tab2Pointer)("CashierButton", &UpgradeForm::CashierButton)(
+        "Assistant1Button", &UpgradeForm::Assistant1Button)("Assistant2Button", &UpgradeForm::Assistant2Button)(
+        "Assistant3Button", &UpgradeForm::Assistant3Button)("Assistant4VideoButton", &UpgradeForm::Assistant4VideoButton)(
+        "Assistant5VideoButton", &UpgradeForm::Assistant5VideoButton)(
+        "UpgradeCapacityButton", &UpgradeForm::UpgradeCapacityButton)(
+        "UpgradeChargeSpeedButton", &UpgradeForm::UpgradeChargeSpeedButton)(
+        "UpgradeAssistantSpeedButton", &UpgradeForm::UpgradeAssistantSpeedButton)(
+        "UpgradeAssistantCapacityButton", &UpgradeForm::UpgradeAssistantCapacityButton)(
+        "CashierPriceLabel", &UpgradeForm::CashierPriceLabel)("Assistant1PriceLabel", &UpgradeForm::Assistant1PriceLabel)(
+        "Assistant2PriceLabel", &UpgradeForm::Assistant2PriceLabel)(
+        "Assistant3PriceLabel", &UpgradeForm::Assistant3PriceLabel)(
+        "UpgradeCapacityPriceLabel", &UpgradeForm::UpgradeCapacityPriceLabel)(
+        "UpgradeChargeSpeedPriceLabel", &UpgradeForm::UpgradeChargeSpeedPriceLabel)(
+        "UpgradeAssistantSpeedPriceLabel", &UpgradeForm::UpgradeAssistantSpeedPriceLabel)(
+        "UpgradeAssistantCapacityPriceLabel", &UpgradeForm::UpgradeAssistantCapacityPriceLabel);
+}
+
+namespace {
+
+ShoppingGame* Store() { return GameEntry::ShoppingGame; }
+CharacterComponent* Player() {
+    ShoppingGame* game = Store();
+    return game ? game->MainCharacter : nullptr;
+}
+int64_t Money() {
+    CharacterComponent* player = Player();
+    return player ? player->Money : 0;
+}
+
+void ShowButton(Button* button, bool shown) {
+    if (button) button->gameObject().SetActive(shown);
+}
+void ShowPrice(Text* label, int64_t price) {
+    if (label) label->Value = Extensions::FormatNumber(price, 0);
+}
+// The marker an item shows while the purse cannot pay it.
+void ShowVideoMarker(Button* button, bool shown) {
+    if (!button) return;
+    if (Transform* marker = button->transform().Find("VideoButton")) marker->gameObject().SetActive(shown);
+}
+
+// The nearest tier strictly better than `current`; the first listed wins a tie.
+template <class Tier, class Value, class Better>
+std::optional<Tier> Nearest(const std::vector<Tier>& tiers, Value current, Value Tier::*field, Better better) {
+    const Tier* best = nullptr;
+    for (const Tier& t : tiers) {
+        if (!better(t.*field, current)) continue;
+        if (!best || better(best->*field, t.*field)) best = &t;
+    }
+    return best ? std::optional<Tier>(*best) : std::nullopt;
+}
+
+// Assistant speed and capacity are kept per level among the upgrade values.
+void SaveUpgradeValue(ShoppingGame& game, const char* pattern, double value) {
+    if (UpgradeItem* item = game.GetUpgradeItem(pattern)) item->Value = value;
+    else game.UpgradeItems[FormatKey(pattern, game.Level)] = UpgradeItem{value};
+    game.SaveUpgradeItems();
+}
+
+void UnlockAssistant(int32_t id) {
+    ShoppingGame* game = Store();
+    if (!game) return;
+    game->UnlockFunction(id);
+    game->LoadAssistant(id);
+}
+
+}  // namespace
+
+std::optional<CapacityConfig> UpgradeForm::NextCapacity(const std::vector<CapacityConfig>& tiers, int32_t current) {
+    return Nearest(tiers, current, &CapacityConfig::Capacity, [](int32_t a, int32_t b) { return a > b; });
+}
+std::optional<ChargeLevel> UpgradeForm::NextChargeLevel(const std::vector<ChargeLevel>& tiers, float current) {
+    // A shorter interval is faster.
+    return Nearest(tiers, current, &ChargeLevel::Speed, [](float a, float b) { return a < b; });
+}
+std::optional<SpeedConfig> UpgradeForm::NextSpeed(const std::vector<SpeedConfig>& tiers, float current) {
+    return Nearest(tiers, current, &SpeedConfig::Speed, [](float a, float b) { return a > b; });
+}
+
+void UpgradeForm::BindButtons() {
+    Ref<Component> self(this);
+    auto bind = [&](Button* button, void (UpgradeForm::*fn)()) {
+        if (!button) return;
+        button->AddListener([self, fn] {
+            if (auto* form = static_cast<UpgradeForm*>(self.Get())) (form->*fn)();
+        });
+    };
+    bind(Tab1Button.Get(), &UpgradeForm::OnTab1ButtonClick);
+    bind(Tab2Button.Get(), &UpgradeForm::OnTab2ButtonClick);
+    bind(CashierButton.Get(), &UpgradeForm::OnCashierButtonClick);
+    bind(Assistant1Button.Get(), &UpgradeForm::OnAssistant1ButtonClick);
+    bind(Assistant2Button.Get(), &UpgradeForm::OnAssistant2ButtonClick);
+    bind(Assistant3Button.Get(), &UpgradeForm::OnAssistant3ButtonClick);
+    bind(Assistant4VideoButton.Get(), &UpgradeForm::OnAssistant4VideoButtonClick);
+    bind(Assistant5VideoButton.Get(), &UpgradeForm::OnAssistant5VideoButtonClick);
+    bind(UpgradeCapacityButton.Get(), &UpgradeForm::OnUpgradeCapacityButtonClick);
+    bind(UpgradeChargeSpeedButton.Get(), &UpgradeForm::OnUpgradeChargeSpeedButtonClick);
+    bind(UpgradeAssistantSpeedButton.Get(), &UpgradeForm::OnUpgradeAssistantSpeedButtonClick);
+    bind(UpgradeAssistantCapacityButton.Get(), &UpgradeForm::OnUpgradeAssistantCapacityButtonClick);
+
+    // Buttons the content binds by name (the close button).
+    const std::map<std::string, void (UpgradeForm::*)()> named{{"OnCloseButtonClick", &UpgradeForm::OnCloseButtonClick}};
+    for (Button* b : gameObject().GetComponentsInChildren<Button>(true)) {
+        if (b->Handler.empty()) continue;
+        auto it = named.find(b->Handler);
+        if (it == named.end()) {
+            Log::Warning("UpgradeForm: button '{}' names no handler '{}'", b->gameObject().name(), b->Handler);
+            continue;
+        }
+        bind(b, it->second);
+    }
+}
+
+void UpgradeForm::OnInit(const UserData& userData) {
+    GuiForm::OnInit(userData);
+    BindButtons();
+}
+
+void UpgradeForm::OnOpen(const UserData& userData) {
+    GuiForm::OnOpen(userData);
+    InitData();
+    MyAndroid::ShowDialogAd(0, false);
+    Log::Info("UpgradeForm OnOpen Called!");
+}
+
+void UpgradeForm::InitData() {
+    ShoppingGame* game = Store();
+    if (!game) {
+        Log::Warning("UpgradeForm: no store world to offer upgrades for");
+        return;
+    }
+    game->LoadUserData();
+
+    auto hireOffer = [&](int n, game::AssistantConfig UpgradeConfig::*pick, Button* button, Text* label) {
+        std::string type = "Assistant" + std::to_string(n);
+        const UpgradeConfig* family = game->FindUpgrade(type);
+        std::optional<game::AssistantConfig> offer;
+        if (!family) Log::Warning("UpgradeForm: the level has no '{}' upgrade", type);
+        else offer = family->*pick;
+        if (offer) ShowPrice(label, offer->Price);
+        ShowButton(button, offer && !game->IsUnlocked(offer->Id));
+        return offer;
+    };
+    const UpgradeConfig* cashier = game->FindUpgrade("Cashier");
+    if (cashier && !cashier->HasCashierConfig) cashier = nullptr;
+    CashierConfig.reset();
+    if (!cashier) Log::Warning("UpgradeForm: the level has no 'Cashier' upgrade");
+    else CashierConfig = cashier->CashierConfig;
+    if (CashierConfig) ShowPrice(CashierPriceLabel.Get(), CashierConfig->Price);
+    ShowButton(CashierButton.Get(), CashierConfig && !game->IsUnlocked(CashierConfig->Id));
+    AssistantConfig1 = hireOffer(1, &UpgradeConfig::AssistantConfig1, Assistant1Button.Get(), Assistant1PriceLabel.Get());
+    AssistantConfig2 = hireOffer(2, &UpgradeConfig::AssistantConfig2, Assistant2Button.Get(), Assistant2PriceLabel.Get());
+    AssistantConfig3 = hireOffer(3, &UpgradeConfig::AssistantConfig3, Assistant3Button.Get(), Assistant3PriceLabel.Get());
+
+    ShowButton(Assistant4VideoButton.Get(), !game->IsUnlocked(game->Assistant4Id));
+    ShowButton(Assistant5VideoButton.Get(), !game->IsUnlocked(game->Assistant5Id));
+
+    CharacterComponent* player = Player();
+    const UpgradeConfig* capacity = game->FindUpgrade("PlayerCapacity");
+    const UpgradeConfig* storage = game->FindUpgrade("Storage");
+    const UpgradeConfig* speed = game->FindUpgrade("AssistantSpeed");
+    const UpgradeConfig* carry = game->FindUpgrade("AssistantCapacity");
+    PlayerCapacityConfig = capacity && player ? NextCapacity(capacity->PlayerCapacityConfig, player->MaxCapacity) : std::nullopt;
+    ChargeSpeedConfig = storage && player ? NextChargeLevel(storage->StorageConfig.ChargeSpeedList, player->ChargeSpeed) : std::nullopt;
+    AssistantSpeedConfig = speed ? NextSpeed(speed->AssistantSpeedConfig, game->AssistantSpeed) : std::nullopt;
+    AssistantCapacityConfig = carry ? NextCapacity(carry->AssistantCapacityConfig, game->AssistantCapacity) : std::nullopt;
+    auto levelItem = [](const auto& offer, Button* button, Text* label) {
+        if (offer) ShowPrice(label, offer->Price);
+        ShowButton(button, offer.has_value());
+    };
+    levelItem(PlayerCapacityConfig, UpgradeCapacityButton.Get(), UpgradeCapacityPriceLabel.Get());
+    levelItem(ChargeSpeedConfig, UpgradeChargeSpeedButton.Get(), UpgradeChargeSpeedPriceLabel.Get());
+    levelItem(AssistantSpeedConfig, UpgradeAssistantSpeedButton.Get(), UpgradeAssistantSpeedPriceLabel.Get());
+    levelItem(AssistantCapacityConfig, UpgradeAssistantCapacityButton.Get(), UpgradeAssistantCapacityPriceLabel.Get());
+
+    game->LoadCustomer();
+    UpdateButtonState();
+}
+
+void UpgradeForm::UpdateButtonState() {
+    if (Tab2Pointer) Tab2Pointer->SetActive(false);
+    int64_t money = Money();
+    auto mark = [&](const auto& offer, Button* button, bool secondTab) {
+        if (!offer) return;
+        bool tooDear = money < static_cast<int64_t>(offer->Price);
+        ShowVideoMarker(button, tooDear);
+        if (secondTab && !tooDear && Tab2Pointer) Tab2Pointer->SetActive(true);
+    };
+    mark(CashierConfig, CashierButton.Get(), false);
+    mark(AssistantConfig1, Assistant1Button.Get(), false);
+    mark(AssistantConfig2, Assistant2Button.Get(), false);
+    mark(AssistantConfig3, Assistant3Button.Get(), false);
+    mark(PlayerCapacityConfig, UpgradeCapacityButton.Get(), true);
+    mark(ChargeSpeedConfig, UpgradeChargeSpeedButton.Get(), true);
+    mark(AssistantSpeedConfig, UpgradeAssistantSpeedButton.Get(), true);
+    mark(AssistantCapacityConfig, UpgradeAssistantCapacityButton.Get(), true);
+}
+
+void UpgradeForm::OnCloseButtonClick() {
+    if (GameEntry::UI) GameEntry::UI->CloseUIForm(this);
+}
+
+void UpgradeForm::OnTab1ButtonClick() {
+    if (Tab1) Tab1->SetActive(true);
+    if (Tab2) Tab2->SetActive(false);
+    UpdateButtonState();
+}
+
+void UpgradeForm::OnTab2ButtonClick() {
+    if (Tab1) Tab1->SetActive(false);
+    if (Tab2) Tab2->SetActive(true);
+    UpdateButtonState();
+}
+
+void UpgradeForm::PlayVideoThen(std::function<void()> apply) {
+    if (!GameEntry::AD) {
+        Log::Warning("UpgradeForm: no ad service to play a video");
+        return;
+    }
+    Ref<Component> self(this);
+    GameEntry::AD->PlayVideo(ADResultCallbacks([self, apply](const ADResult& result) {
+        if (result.Code != 0) return;
+        apply();
+        if (auto* form = static_cast<UpgradeForm*>(self.Get())) form->InitData();
+    }));
+}
+
+void UpgradeForm::OnCashierButtonClick() {
+    if (!CashierConfig) return;
+    Log::Info("OnCashierButtonClick##GameEntry.ShoppingGame.MainCharacter.Money:{},CashierConfig.Price:{}", Money(),
+              CashierConfig->Price);
+    CharacterComponent* player = Player();
+    ShoppingGame* game = Store();
+    if (!player || !game || player->Money < CashierConfig->Price) return;
+    player->AddMoneyRightNow(-static_cast<int64_t>(CashierConfig->Price));
+    game->UnlockFunction(CashierConfig->Id);
+    game->LoadCashier();
+    InitData();
+}
+
+void UpgradeForm::BuyAssistant(const std::optional<game::AssistantConfig>& offer, int number) {
+    if (!offer) return;
+    Log::Info("OnAssistant{0}ButtonClick##GameEntry.ShoppingGame.MainCharacter.Money:{1},AssistantConfig{0}.Price:{2}",
+              number, Money(), offer->Price);
+    int32_t id = offer->Id;
+    CharacterComponent* player = Player();
+    if (!player) return;
+    if (player->Money < offer->Price) {
+        PlayVideoThen([id] { UnlockAssistant(id); });
+        return;
+    }
+    player->AddMoneyRightNow(-static_cast<int64_t>(offer->Price));
+    UnlockAssistant(id);
+    InitData();
+}
+
+void UpgradeForm::OnAssistant1ButtonClick() { BuyAssistant(AssistantConfig1, 1); }
+void UpgradeForm::OnAssistant2ButtonClick() { BuyAssistant(AssistantConfig2, 2); }
+void UpgradeForm::OnAssistant3ButtonClick() { BuyAssistant(AssistantConfig3, 3); }
+
+void UpgradeForm::OnAssistant4VideoButtonClick() {
+    if (ShoppingGame* game = Store()) PlayVideoThen([id = game->Assistant4Id] { UnlockAssistant(id); });
+}
+void UpgradeForm::OnAssistant5VideoButtonClick() {
+    if (ShoppingGame* game = Store()) PlayVideoThen([id = game->Assistant5Id] { UnlockAssistant(id); });
+}
+
+void UpgradeForm::BuyLevel(int64_t price, std::function<void()> apply) {
+    CharacterComponent* player = Player();
+    if (!player) return;
+    if (player->Money < price) {
+        PlayVideoThen(std::move(apply));
+        return;
+    }
+    player->AddMoneyRightNow(-price);
+    apply();
+    InitData();
+}
+
+void UpgradeForm::OnUpgradeCapacityButtonClick() {
+    if (!PlayerCapacityConfig) return;
+    BuyLevel(PlayerCapacityConfig->Price, [capacity = PlayerCapacityConfig->Capacity] {
+        if (CharacterComponent* player = Player()) player->MaxCapacity = capacity;
+        if (GameEntry::Setting) GameEntry::Setting->SetInt(Constant::Setting::MaxCapacity, capacity);
+    });
+}
+
+void UpgradeForm::OnUpgradeChargeSpeedButtonClick() {
+    if (!ChargeSpeedConfig) return;
+    BuyLevel(ChargeSpeedConfig->Price, [speed = ChargeSpeedConfig->Speed] {
+        if (CharacterComponent* player = Player()) player->ChargeSpeed = speed;
+        if (GameEntry::Setting) GameEntry::Setting->SetFloat(Constant::Setting::ChargeSpeed, speed);
+    });
+}
+
+void UpgradeForm::OnUpgradeAssistantSpeedButtonClick() {
+    if (!AssistantSpeedConfig) return;
+    BuyLevel(AssistantSpeedConfig->Price, [speed = AssistantSpeedConfig->Speed] {
+        ShoppingGame* game = Store();
+        if (!game) return;
+        game->AssistantSpeed = speed;
+        SaveUpgradeValue(*game, Constant::Setting::AssistantSpeed, speed);
+    });
+}
+
+void UpgradeForm::OnUpgradeAssistantCapacityButtonClick() {
+    if (!AssistantCapacityConfig) return;
+    BuyLevel(AssistantCapacityConfig->Price, [capacity = AssistantCapacityConfig->Capacity] {
+        ShoppingGame* game = Store();
+        if (!game) return;
+        game->AssistantCapacity = capacity;
+        SaveUpgradeValue(*game, Constant::Setting::AssistantCapacity, capacity);
+    });
+}
+
+}  // namespace sk::game

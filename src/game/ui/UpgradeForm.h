@@ -1,0 +1,83 @@
+#pragma once
+// The panel where the player spends money on staff and on their own
+// abilities. The first tab hires the cashier and the assistants; the second
+// raises four values one tier at a time. An item the purse cannot pay shows
+// its video marker, and pressing it then asks for a rewarded video instead
+// (the cashier alone offers nothing when too dear).
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "game/ui/GuiForm.h"
+#include "game/model/UpgradeConfig.h"
+
+namespace sk::game {
+
+class ShoppingGame;
+class CharacterComponent;
+
+class UpgradeForm : public GuiForm {
+public:
+    // Authored references.
+    Ref<Button> CloseButton;
+    Ref<Button> Tab1Button, Tab2Button;
+    Ref<GameObject> Tab1, Tab2;
+    Ref<GameObject> Tab2Pointer;
+    Ref<Button> CashierButton, Assistant1Button, Assistant2Button, Assistant3Button;
+    Ref<Button> Assistant4VideoButton, Assistant5VideoButton;
+    Ref<Button> UpgradeCapacityButton, UpgradeChargeSpeedButton, UpgradeAssistantSpeedButton,
+        UpgradeAssistantCapacityButton;
+    Ref<Text> CashierPriceLabel, Assistant1PriceLabel, Assistant2PriceLabel, Assistant3PriceLabel;
+    Ref<Text> UpgradeCapacityPriceLabel, UpgradeChargeSpeedPriceLabel, UpgradeAssistantSpeedPriceLabel,
+        UpgradeAssistantCapacityPriceLabel;
+
+    // The current offers, recomputed on every rebuild; none when sold or complete.
+    std::optional<game::CashierConfig> CashierConfig;
+    std::optional<game::AssistantConfig> AssistantConfig1, AssistantConfig2, AssistantConfig3;
+    std::optional<CapacityConfig> PlayerCapacityConfig;
+    std::optional<ChargeLevel> ChargeSpeedConfig;
+    std::optional<SpeedConfig> AssistantSpeedConfig;
+    std::optional<CapacityConfig> AssistantCapacityConfig;
+
+    // Next tiers: the nearest tier strictly better than `current`; among
+    // equal values the one listed first. None when the family is complete.
+    static std::optional<CapacityConfig> NextCapacity(const std::vector<CapacityConfig>& tiers, int32_t current);
+    static std::optional<ChargeLevel> NextChargeLevel(const std::vector<ChargeLevel>& tiers, float current);
+    static std::optional<SpeedConfig> NextSpeed(const std::vector<SpeedConfig>& tiers, float current);
+
+    // Re-reads the store and the player, recomputes every offer and the buttons.
+    void InitData();
+    void UpdateButtonState();
+
+    void OnCloseButtonClick();
+    void OnTab1ButtonClick();
+    void OnTab2ButtonClick();
+    void OnCashierButtonClick();
+    void OnAssistant1ButtonClick();
+    void OnAssistant2ButtonClick();
+    void OnAssistant3ButtonClick();
+    void OnAssistant4VideoButtonClick();
+    void OnAssistant5VideoButtonClick();
+    void OnUpgradeCapacityButtonClick();
+    void OnUpgradeChargeSpeedButtonClick();
+    void OnUpgradeAssistantSpeedButtonClick();
+    void OnUpgradeAssistantCapacityButtonClick();
+
+    void OnInit(const UserData& userData) override;
+    void OnOpen(const UserData& userData) override;
+    const char* TypeName() const override { return "UpgradeForm"; }
+    static void Reflect(FieldList<UpgradeForm>& f);
+
+private:
+    void BindButtons();
+    // Runs `apply` after a rewarded video has played to its end; the store
+    // takes the reward even when the panel was closed meanwhile.
+    void PlayVideoThen(std::function<void()> apply);
+    void BuyAssistant(const std::optional<game::AssistantConfig>& offer, int number);
+    // Pays `price` with money at once, or, when too dear, asks for a video;
+    // either way `apply` runs once the item is earned, then the panel rebuilds.
+    void BuyLevel(int64_t price, std::function<void()> apply);
+};
+
+}  // namespace sk::game

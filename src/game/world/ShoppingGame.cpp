@@ -1,0 +1,241 @@
+#include "game/world/ShoppingGame.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+#include "game/characters/CameraFollower.h"
+#include "game/characters/CustomerManager.h"
+#include "game/store/CharacterComponent.h"
+#include "game/store/ParticleManager.h"
+#include "game/store/ShelfComponent.h"
+#include "game/store/UnlockFunctionComponent.h"
+#include "game/services/GameEntry.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/content/ContentLoader.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/framework/SettingsStore.h"
+#include "game/services/Extensions.h"
+#include "game/world/AutoSaveComponent.h"
+#include "game/model/Constant.h"
+#include "game/model/TierRules.h"
+
+namespace sk::game {
+
+ShoppingGame::ShoppingGame() : CustomerManager(std::make_unique<game::CustomerManager>()) {}
+ShoppingGame::~ShoppingGame() = default;
+
+void ShoppingGame::Reflect(FieldList<ShoppingGame>& f) {
+    f("MainCharacterObject", &ShoppingGame::MainCharacterObject)("ActivityList", &ShoppingGame::ActivityList)(
+        "UpgradeList", &ShoppingGame::UpgradeList)("OtherConfig", &ShoppingGame::OtherConfig)(
+        "GoodsFlySpeed", &ShoppingGame::GoodsFlySpeed)("SingleMoneyPileAmount", &ShoppingGame::SingleMoneyPileAmount)(
+        "MachineMoneySpeed", &ShoppingGame::MachineMoneySpeed)("UnlockParticle", &ShoppingGame::UnlockParticle)(
+        "Level", &ShoppingGame::Level)("CustomerAnimationSpeed", &ShoppingGame::CustomerAnimationSpeed)(
+        "GoodsPrice", &ShoppingGame::GoodsPrice)("PlayerMoveAnimationSpeed", &ShoppingGame::PlayerMoveAnimationSpeed)(
+        "YanHua", &ShoppingGame::YanHua)("VipBagMaterial", &ShoppingGame::VipBagMaterial)(
+        "BackPosition", &ShoppingGame::BackPosition)("StorageTriggerParticle", &ShoppingGame::StorageTriggerParticle);
+}
+
+void ShoppingGame::Awake() {
+    GameEntry::ShoppingGame = this;
+    m_ParticleManager = std::make_unique<game::ParticleManager>();
+    GameEntry::ParticleManager = m_ParticleManager.get();
+    Init();
+    if (!GetComponent<AutoSaveComponent>()) gameObject().AddComponent<AutoSaveComponent>();
+}
+
+void ShoppingGame::OnDestroy() {
+    if (GameEntry::ShoppingGame == this) GameEntry::ShoppingGame = nullptr;
+    if (GameEntry::ParticleManager == m_ParticleManager.get()) GameEntry::ParticleManager = nullptr;
+}
+
+void ShoppingGame::Init() {
+    IslandComponent::Init();
+    if (GameEntry::Setting) GameEntry::Setting->SetInt(Constant::Setting::CurrentLevel, Level);
+    Assistant4Id = Level * 100000 + 1;
+    Assistant5Id = Level * 100000 + 2;
+    Constant::GameData::GenerateAssistantId();
+    LoadPlayer();
+    LoadUserData();
+    LoadLockedFunctions();
+    LoadStorage();
+    LoadShelf(true);
+    LoadVendingMachine();
+    LoadUpgrade();
+    LoadVipUpgrade();
+    LoadCustomer();
+    LoadCheckstand();
+    LoadCashier();
+    LoadAllAssistant();
+    LoadChangeLevel();
+    if (GameObject* y = YanHua.Get()) y->SetActive(false);
+}
+
+void ShoppingGame::Update() {
+    CustomerManager->Update();
+    if (GameEntry::ParticleManager) GameEntry::ParticleManager->Update();
+}
+
+void ShoppingGame::LoadPlayer() {
+    GameObject* player = MainCharacterObject.Get();
+    MainCharacter = player ? player->GetComponent<DefaultCharacter>() : nullptr;
+    if (!MainCharacter) Log::Warning("The store world has no player with a DefaultCharacter (MainCharacterObject).");
+    if (player && BackPosition && Level < GameEntry::FromLevel)
+        player->transform().SetPosition(BackPosition->transform().Position());
+}
+
+const UpgradeConfig* ShoppingGame::FindUpgrade(const std::string& type) const {
+    for (auto& u : UpgradeList)
+        if (u.UpgradeType == type) return &u;
+    return nullptr;
+}
+
+const ActivityConfig* ShoppingGame::FindActivity(const std::string& type) const {
+    for (auto& a : ActivityList)
+        if (a.ActivityType == type) return &a;
+    return nullptr;
+}
+
+void ShoppingGame::LoadUserData() {
+    SettingsStore* store = GameEntry::Setting;
+    if (!store) return;
+    if (MainCharacter) {
+        std::string text = store->GetString(Constant::Setting::UserMoney, "0");
+        int64_t money = 0;
+        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), money);
+        if (ec == std::errc() && money > 0 && MainCharacter->Money == 0) {
+            MainCharacter->Money = money;
+            MainCharacter->TempMoney = money;
+        }
+    }
+    UpgradeItems = store->GetObject<UpgradeItemMap>(FormatKey(Constant::Setting::UpgradeItem, Level), UpgradeItemMap{});
+    if (!MainCharacter) return;
+    float charge = store->GetFloat(Constant::Setting::ChargeSpeed, 0);
+    if (charge == 0) charge = TierRules::StartingChargeSpeed(FindUpgrade("Storage"));
+    MainCharacter->ChargeSpeed = charge;
+    int32_t capacity = store->GetInt(Constant::Setting::MaxCapacity, 0);
+    if (capacity == 0) capacity = TierRules::StartingPlayerCapacity(FindUpgrade("PlayerCapacity"));
+    MainCharacter->MaxCapacity = capacity;
+}
+
+std::vector<const ActivityConfig*> ShoppingGame::LockedFunctions() const {
+    std::vector<const ActivityConfig*> out;
+    for (auto& a : ActivityList)
+        if (a.ActivityType == "LockedFunction") out.push_back(&a);
+    return out;
+}
+
+static void RemoveDuplicates(std::vector<int32_t>& ids) {
+    std::vector<int32_t> out;
+    for (int32_t id : ids)
+        if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+    ids = std::move(out);
+}
+
+bool ShoppingGame::IsUnlocked(int32_t id) const {
+    return std::find(UnlockedFunctions.begin(), UnlockedFunctions.end(), id) != UnlockedFunctions.end();
+}
+
+void ShoppingGame::LoadLockedFunctions() {
+    if (GameEntry::Setting)
+        UnlockedFunctions = GameEntry::Setting->GetObject<std::vector<int32_t>>(
+            FormatKey(Constant::Setting::UnlockedFunctions, Level), std::vector<int32_t>{});
+    for (const ActivityConfig* a : LockedFunctions())
+        if (a->HasLockedFunctionConfig && a->LockedFunctionConfig.Price == 0)
+            UnlockedFunctions.push_back(a->LockedFunctionConfig.Id);
+    RemoveDuplicates(UnlockedFunctions);
+
+    for (const ActivityConfig* a : LockedFunctions()) {
+        if (!a->HasLockedFunctionConfig) {
+            Log::Warning("缺少解锁功能配置");
+            continue;
+        }
+        const LockedFunctionConfig& cfg = a->LockedFunctionConfig;
+        GameObject* zone = a->TargetObject.Get();
+        if (zone) {
+            for (BoxCollider* box : zone->GetComponents<BoxCollider>()) {
+                if (box->IsTrigger) box->Size = {box->Size.x, 5.0f, box->Size.z};
+                else box->SetEnabled(false);
+            }
+            auto* unlock = zone->GetComponent<UnlockFunctionComponent>();
+            if (!unlock) unlock = zone->AddComponent<UnlockFunctionComponent>();
+            unlock->Id = cfg.Id;
+            unlock->Price = cfg.Price;
+            unlock->PriceLabel = cfg.PriceLabel;
+        }
+        if (GameObject* target = cfg.TargetObject.Get()) target->SetActive(false);
+        if (IsUnlocked(cfg.Id)) {
+            if (zone) zone->SetActive(false);
+            if (GameObject* target = cfg.TargetObject.Get()) target->SetActive(true);
+            for (auto& h : cfg.HideObjects)
+                if (h) h->SetActive(false);
+            if (zone) ChangeCameraView(zone);
+        } else {
+            if (zone) zone->SetActive(true);
+            for (auto& h : cfg.HideObjects)
+                if (h) h->SetActive(true);
+            if (TextMesh* label = cfg.PriceLabel.Get())
+                label->Text = Extensions::FormatNumber(cfg.Price, 1) + Constant::GameData::DollarLabelText;
+        }
+    }
+}
+
+void ShoppingGame::UnlockFunction(int32_t id) {
+    UnlockedFunctions.push_back(id);
+    RemoveDuplicates(UnlockedFunctions);
+    if (GameEntry::Setting)
+        GameEntry::Setting->SetObject(FormatKey(Constant::Setting::UnlockedFunctions, Level), UnlockedFunctions);
+    const ActivityConfig* found = nullptr;
+    for (const ActivityConfig* a : LockedFunctions())
+        if (a->HasLockedFunctionConfig && a->LockedFunctionConfig.Id == id) {
+            found = a;
+            break;
+        }
+    if (!found) return;
+    GameObject* target = found->LockedFunctionConfig.TargetObject.Get();
+    if (UnlockParticle && target && GameEntry::Resource) {
+        ContentLoader loader(*GameEntry::Resource);
+        if (GameObject* copy = loader.Clone(UnlockParticle.Get(), &target->transform()))
+            copy->transform().SetPosition(target->transform().Position());
+    }
+    if (GameObject* zone = found->TargetObject.Get()) ChangeCameraView(zone);
+    for (auto& shelfRef : Shelfs) {
+        ShelfComponent* shelf = shelfRef.Get();
+        if (!shelf || shelf->Id != id) continue;
+        for (auto& g : shelf->GoodsList)
+            if (g) g->SetActive(true);
+        break;
+    }
+}
+
+UpgradeItem* ShoppingGame::GetUpgradeItem(const std::string& key) {
+    auto it = UpgradeItems.find(FormatKey(key, Level, Level));
+    return it == UpgradeItems.end() ? nullptr : &it->second;
+}
+
+void ShoppingGame::SaveUpgradeItems() {
+    if (GameEntry::Setting) GameEntry::Setting->SetObject(FormatKey(Constant::Setting::UpgradeItem, Level), UpgradeItems);
+}
+
+void ShoppingGame::ChangeCameraView(GameObject* targetObject) {
+    if (!targetObject) return;
+    Transform* marker = Extensions::FindChildByChild(&targetObject->transform(), "ChangeView");
+    if (!marker || marker->ChildCount() == 0) return;
+    const std::string& text = marker->GetChild(0)->name();
+    char* end = nullptr;
+    float view = std::strtof(text.c_str(), &end);
+    if (end == text.c_str()) {
+        Log::Warning("The ChangeView marker of '{}' is not a number: '{}'.", targetObject->name(), text);
+        return;
+    }
+    if (GameObject* cam = Engine::Get().FindWithTag("MainCamera"))
+        if (auto* follower = cam->GetComponent<CameraFollower>()) follower->ChangeView(view);
+}
+
+void ShoppingGame::HideAllMoney() {
+    if (GameObject* pile = MoneyPileOnDesk.Get())
+        for (auto& ch : pile->Children()) ch->SetActive(false);
+}
+
+}  // namespace sk::game

@@ -1,0 +1,47 @@
+#include "game/world/UserComponent.h"
+
+#include "game/services/GameEntry.h"
+#include "engine/framework/EventBus.h"
+#include "engine/framework/SettingsStore.h"
+#include "game/model/Constant.h"
+#include "game/model/UserDataChangedEvent.h"
+
+namespace sk::game {
+
+UserSetting UserComponent::GetUser() const {
+    if (GameEntry::Setting)
+        if (auto j = GameEntry::Setting->GetJson(Constant::Setting::UserSetting)) {
+            try {
+                return j->get<UserSetting>();
+            } catch (const nlohmann::json::exception&) {
+            }
+        }
+    return UserSetting{};
+}
+
+void UserComponent::OpenSound() {
+    userSetting.IsSoundOn = true;
+    Save(true);
+}
+
+void UserComponent::CloseSound() {
+    userSetting.IsSoundOn = false;
+    Save(true);
+}
+
+void UserComponent::Save(bool msg) {
+    if (GameEntry::Setting) GameEntry::Setting->SetObject(Constant::Setting::UserSetting, userSetting);
+    if (msg && GameEntry::Event) GameEntry::Event->Fire(this, std::make_shared<UserDataChangedEvent>());
+}
+
+void UserComponent::Clear() {
+    userSetting = UserSetting{};
+    Save(false);
+}
+
+void UserComponent::SetOldPlayer() {
+    userSetting.IsNewPlayer = false;
+    Save(true);
+}
+
+}  // namespace sk::game

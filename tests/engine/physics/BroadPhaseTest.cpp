@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <utility>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/SphereCollider.h"
+
+using namespace sk;
+
+namespace {
+
+using PairSet = std::set<std::pair<Collider*, Collider*>>;
+
+// Every trigger against every solid of another object, shape by shape.
+PairSet BruteForce(const std::vector<Collider*>& all) {
+    PairSet out;
+    for (Collider* t : all) {
+        if (!t->ActsAsTrigger() || !t->Participates()) continue;
+        for (Collider* o : all) {
+            if (o->ActsAsTrigger() || !o->Participates() || &o->gameObject() == &t->gameObject()) continue;
+            if (ShapesOverlap(t->GetWorldShape(), o->GetWorldShape())) out.insert({t, o});
+        }
+    }
+    return out;
+}
+
+PairSet Contacts(const PhysicsWorld& w) {
+    auto v = w.Contacts();
+    return PairSet(v.begin(), v.end());
+}
+
+struct Scatter {
+    Engine e;
+    PhysicsWorld physics;
+    Scene& s = e.CreateScene("level");
+    std::vector<Collider*> all;
+    std::mt19937 rng;
+
+    explicit Scatter(unsigned seed) : rng(seed) { physics.AttachTo(e); }
+
+    float U(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+
+    // A collider of a random kind, size, pose and trigger flag over a
+    // 60 x 60 m level that straddles the origin (negative cells too).
+    Collider* Add(int i) {
+        GameObject* go = s.CreateGameObject("c" + std::to_string(i));
+        go->transform().SetPosition({U(-30, 30), U(-1, 3), U(-30, 30)});
+        go->transform().SetEulerAngles({U(0, 360), U(0, 360), U(0, 360)});
+        go->transform().SetLocalScale({U(0.5f, 2), U(0.5f, 2), U(0.5f, 2)});
+        Collider* c = nullptr;
+        switch (i % 4) {
+            case 0: {
+                auto* b = go->AddComponent<BoxCollider>();
+                b->Size = {U(0.2f, 5), U(0.2f, 3), U(0.2f, 5)};
+                c = b;
+                break;
+            }
+            case 1: c = go->AddComponent<SphereCollider>(); static_cast<SphereCollider*>(c)->Radius = U(0.2f, 2); break;
+            case 2: {
+                auto* k = go->AddComponent<CapsuleCollider>();
+                k->Radius = U(0.2f, 1);
+                k->Height = U(0.5f, 4);
+                k->Direction = int(U(0, 2.99f));
+                c = k;
+                break;
+            }
+            case 3: c = go->AddComponent<CharacterController>(); break;
+        }
+        c->IsTrigger = U(0, 1) < 0.3f;
+        c->Center = {U(-1, 1), U(-1, 1), U(-1, 1)};
+        all.push_back(c);
+        return c;
+    }
+};
+
+}  // namespace
+
+TEST(BroadPhase, GridFindsExactlyTheBruteForcePairs) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        Scatter w(seed);
+        for (int i = 0; i < 400; ++i) w.Add(i);
+        // Two play-area-sized volumes span far more cells than the grid keeps
+        // per collider; a nested collider tests children's world poses.
+        for (int i = 0; i < 2; ++i) {
+            auto* big = w.s.CreateGameObject("Boundary")->AddComponent<BoxCollider>();
+            big->Size = {70, 10, 70};
+            big->IsTrigger = i == 0;
+            w.all.push_back(big);
+        }
+        GameObject* parent = w.s.CreateGameObject("Shelf");
+        parent->transform().SetPosition({5, 0, 5});
+        parent->transform().SetEulerAngles({0, 30, 0});
+        parent->transform().SetLocalScale({2, 1, 2});
+        GameObject* child = w.s.CreateGameObject("Slot", parent);
+        child->transform().SetLocalPosition({1, 0.5f, 0});
+        auto* nested = child->AddComponent<BoxCollider>();
+        nested->IsTrigger = true;
+        w.all.push_back(nested);
+
+        for (int step = 0; step < 3; ++step) {
+            w.e.Frame(0.02f);
+            PairSet expect = BruteForce(w.all);
+            ASSERT_GT(expect.size(), 100u);
+            ASSERT_EQ(Contacts(w.physics), expect) << "step " << step;
+            // Move a third of them and switch a few off for the next round.
+            for (size_t i = 0; i < w.all.size(); i += 3) {
+                Transform& t = w.all[i]->transform();
+                t.SetPosition(t.Position() + Vector3{w.U(-3, 3), 0, w.U(-3, 3)});
+            }
+            for (size_t i = 1; i < w.all.size(); i += 17) w.all[i]->SetEnabled(!w.all[i]->Enabled());
+        }
+        // A smaller cell size must not change the answer.
+        w.physics.SetCellSize(1.0f);
+        w.e.Frame(0.02f);
+        ASSERT_EQ(Contacts(w.physics), BruteForce(w.all));
+    }
+}
+
+TEST(BroadPhase, OverlapSphereMatchesShapeTests) {
+    Scatter w(9);
+    for (int i = 0; i < 300; ++i) w.Add(i);
+    w.e.Frame(0.02f);
+    for (int q = 0; q < 50; ++q) {
+        Vector3 c{w.U(-30, 30), w.U(-1, 3), w.U(-30, 30)};
+        float r = w.U(0.5f, 6);
+        for (bool triggers : {true, false}) {
+            auto got = w.physics.OverlapSphere(c, r, triggers);
+            std::set<Collider*> expect;
+            for (Collider* k : w.all)
+                if (k->Participates() && (triggers || !k->ActsAsTrigger()) &&
+                    ShapesOverlap(WorldShape::MakeSphere(c, r), k->GetWorldShape()))
+                    expect.insert(k);
+            ASSERT_EQ(std::set<Collider*>(got.begin(), got.end()), expect) << "query " << q;
+            ASSERT_EQ(got.size(), expect.size()) << "no collider twice";
+        }
+    }
+}

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "game/store/CharacterComponent.h"
+#include "game/services/GameEntry.h"
+#include "engine/framework/Sound.h"
+#include "support/TestWorld.h"
+#include "game/ui/UIMoneyForm.h"
+#include "game/world/ShoppingGame.h"
+#include "game/world/UserComponent.h"
+
+using namespace sk;
+using namespace sk::game;
+
+namespace {
+constexpr const char* kMoney = "Assets/GameMain/UI/UIForms/UIMoneyForm";
+
+struct HudWorld : test::TestWorld {
+    std::unique_ptr<SoundService> sound = SoundService::CreateSilent(resolver);
+    UserComponent* user = nullptr;
+    HudWorld() {
+        RegisterUiForms();
+        sound->LoadTables();
+        GameEntry::Sound = sound.get();
+        GameObject* entry = engine.PersistentScene().CreateGameObject("Entry");
+        user = entry->AddComponent<UserComponent>();
+        GameEntry::User = user;
+    }
+    UIMoneyForm* Open() {
+        int id = forms->OpenUIForm(kMoney, "Default", 50, false);
+        return dynamic_cast<UIMoneyForm*>(forms->GetUIForm(id));
+    }
+    const std::string& Music() { return static_cast<SilentSoundBackend&>(sound->backend()).Music(); }
+};
+}  // namespace
+
+TEST(MoneyHud, ShowsTheShownPurseWithTheShortSuffix) {
+    HudWorld w;
+    UIMoneyForm* hud = w.Open();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_TRUE(hud->MoneyLabel);
+    hud->MoneyLabel->Value = "before";
+    w.Step(1);
+    EXPECT_EQ(hud->MoneyLabel->Value, "before");  // no store world: untouched
+
+    Scene& s = w.engine.CreateScene("level");
+    GameObject* store = s.CreateGameObject("Store");
+    store->SetActive(false);  // the store world is only a holder here
+    auto* game = store->AddComponent<ShoppingGame>();
+    GameObject* player = s.CreateGameObject("Player");
+    auto* character = player->AddComponent<DefaultCharacter>();
+    game->MainCharacterObject = player;
+    GameEntry::ShoppingGame = game;
+    struct Case {
+        int64_t money;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0"}, Case{9999, "9999"}, Case{12345, "12K"}}) {
+        character->Money = c.money;
+        w.Step(1);
+        EXPECT_EQ(hud->MoneyLabel->Value, c.text) << c.money;
+    }
+    GameEntry::ShoppingGame = nullptr;
+}
+
+TEST(MoneyHud, MusicStartsThreeSecondsAfterOpenAndOnlyOnce) {
+    HudWorld w;
+    UIMoneyForm* hud = w.Open();
+    ASSERT_NE(hud, nullptr);
+    w.Step(59, 0.05f);  // 2.95 s
+    EXPECT_FALSE(w.sound->IsMusicPlaying());
+    w.Step(2, 0.05f);
+    EXPECT_EQ(w.sound->CurrentMusicId(), 1);
+    EXPECT_NE(w.Music().find("bgm_1"), std::string::npos);
+    EXPECT_TRUE(hud->Playing);
+    // A second open of the same instance asks no more.
+    hud->Close(true);
+    w.sound->StopMusic();
+    w.Open();
+    w.Step(80, 0.05f);
+    EXPECT_FALSE(w.sound->IsMusicPlaying());
+}
+
+TEST(MoneyHud, SoundSwitchStopsAndStartsTheMusicAtOnce) {
+    HudWorld w;
+    UIMoneyForm* hud = w.Open();
+    ASSERT_NE(hud, nullptr);
+    w.Step(1);
+    hud->Btn_Setting();
+    EXPECT_TRUE(hud->SettingWall->ActiveSelf());
+    EXPECT_TRUE(hud->Mask->ActiveSelf());
+    EXPECT_TRUE(hud->SoundOn->gameObject().ActiveSelf());
+    EXPECT_FALSE(hud->SoundOff->gameObject().ActiveSelf());
+    EXPECT_TRUE(w.log.Contains("showDialogAd(0, false)"));
+
+    // On before the 3-second request: the switch plays at once, the request starts it anew.
+    hud->Btn_SoundOnClick();
+    EXPECT_FALSE(w.user->GetSoundSwitch());
+    EXPECT_FALSE(w.sound->IsMusicPlaying());
+    EXPECT_TRUE(hud->SoundOff->gameObject().ActiveSelf());
+    hud->Btn_SoundOffClick();
+    EXPECT_TRUE(w.user->GetSoundSwitch());
+    EXPECT_EQ(w.sound->CurrentMusicId(), 1);
+    EXPECT_EQ(w.sound->MusicStarts(), 1);
+    w.Step(200, 0.02f);
+    EXPECT_EQ(w.sound->MusicStarts(), 2);
+
+    hud->Btn_CloseSetting();
+    EXPECT_FALSE(hud->SettingWall->ActiveSelf());
+    EXPECT_FALSE(hud->Mask->ActiveSelf());
+}
+
+TEST(MoneyHud, WithSoundSavedOffOpeningPlaysNothing) {
+    HudWorld w;
+    w.user->CloseSound();
+    UIMoneyForm* hud = w.Open();
+    ASSERT_NE(hud, nullptr);
+    w.Step(100, 0.05f);
+    EXPECT_FALSE(w.sound->IsMusicPlaying());
+    EXPECT_TRUE(hud->Playing);  // the request was made all the same
+    hud->Btn_Setting();
+    EXPECT_FALSE(hud->SoundOn->gameObject().ActiveSelf());
+    EXPECT_TRUE(hud->SoundOff->gameObject().ActiveSelf());
+}
+
+TEST(TimingBar, CountsDownInMinutesAndSecondsAndHidesAfterOne) {
+    HudWorld w;
+    UIMoneyForm* hud = w.Open();
+    ASSERT_NE(hud, nullptr);
+    for (auto [seconds, text] : {std::pair{90, "1:30"}, {125, "2:05"}, {600, "10:00"}, {5, "0:05"}})
+        EXPECT_EQ(TimingBarComponent::FormatTime(seconds), text);
+
+    TimingBarComponent* bar = hud->AddTimingBar("BalanceCar", 90);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->TimeLabel->Value, "1:30");
+    EXPECT_NEAR(bar->Fill()->FillAmount, 1.0f / 90, 1e-5);
+    for (auto& icon : bar->Icons()) EXPECT_EQ(icon->ActiveSelf(), icon->name() == "BalanceCar");
+    bar->UpdateTimeLabel();
+    EXPECT_EQ(bar->TimeLabel->Value, "1:29");
+
+    TimingBarComponent* short_ = hud->AddTimingBar("Nothing", 2);
+    for (auto& icon : short_->Icons()) EXPECT_FALSE(icon->ActiveSelf());
+    EXPECT_EQ(short_->TimeLabel->Value, "0:02");
+    short_->UpdateTimeLabel();
+    EXPECT_EQ(short_->TimeLabel->Value, "0:01");
+    EXPECT_TRUE(short_->gameObject().ActiveSelf());
+    short_->UpdateTimeLabel();  // the step that would show 0:00 hides the bar
+    EXPECT_EQ(short_->TimeLabel->Value, "0:00");
+    EXPECT_FALSE(short_->gameObject().ActiveSelf());
+}
+
+TEST(TimingBar, AFourthBoostReusesTheFirstEndedBarAndStandsLast) {
+    HudWorld w;
+    UIMoneyForm* hud = w.Open();
+    ASSERT_NE(hud, nullptr);
+    TimingBarComponent* a = hud->AddTimingBar("Assistant", 1);
+    TimingBarComponent* b = hud->AddTimingBar("BalanceCar", 60);
+    TimingBarComponent* c = hud->AddTimingBar("Storage", 60);
+    ASSERT_TRUE(a && b && c);
+    Transform& box = hud->TimingBox->transform();
+    ASSERT_EQ(box.ChildCount(), 3);
+    EXPECT_EQ(box.GetChild(2), &c->transform());
+    std::string firstId = a->Id;
+    a->UpdateTimeLabel();
+    a->UpdateTimeLabel();
+    ASSERT_FALSE(a->gameObject().ActiveSelf());
+    TimingBarComponent* d = hud->AddTimingBar("Storage", 30);
+    EXPECT_EQ(d, a);
+    EXPECT_EQ(box.ChildCount(), 3);
+    EXPECT_EQ(box.GetChild(2), &d->transform());
+    EXPECT_NE(d->Id, firstId);
+    EXPECT_EQ(d->TimeLabel->Value, "0:30");
+}

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include "game/services/ADComponent.h"
+#include "game/services/MyAndroid.h"
+#include "game/store/CashierComponent.h"
+#include "game/store/CharacterComponent.h"
+#include "game/services/GameEntry.h"
+#include "engine/framework/EntityManager.h"
+#include "support/TestWorld.h"
+#include "game/ui/UpgradeForm.h"
+#include "game/model/Constant.h"
+#include "game/world/ShoppingGame.h"
+#include "game/world/StoreFixture.h"
+
+using namespace sk;
+using namespace sk::game;
+
+namespace {
+
+// The store of the shared test layout: cashier 20 for 300, assistants 21 to 23
+// for 500 each; capacity tiers 6/10/14, charge tiers 0.5/0.35/0.25, assistant
+// speed 2.5/3.5 and capacity 3/5, the cheapest of each being the start.
+struct PanelWorld : test::TestWorld {
+    ShoppingGame* game = nullptr;
+    CharacterComponent* player = nullptr;
+    explicit PanelWorld(const test::StoreLayout& layout = {}) {
+        RegisterUiForms();
+        MyAndroid::ClearPendingVideos();
+        GameEntry::AD = engine.PersistentScene().CreateGameObject("AD")->AddComponent<ADComponent>();
+        LoadScene(test::StoreScene(layout).dump());
+        game = GameEntry::ShoppingGame;
+        player = game ? game->MainCharacter : nullptr;
+    }
+    ~PanelWorld() { MyAndroid::ClearPendingVideos(); }
+    void SetMoney(int64_t money) {
+        player->Money = money;
+        player->TempMoney = money;
+    }
+    UpgradeForm* Open() {
+        auto id = forms->OpenUIForm(1);
+        if (!id) return nullptr;
+        return dynamic_cast<UpgradeForm*>(forms->GetUIForm(*id));
+    }
+    int Assistants() {
+        Step(1);
+        int n = 0;
+        for (EntityLogic* e : entities->GetAllLoadedEntities())
+            if (e->EntityGroupName() == "Assistant") ++n;
+        return n;
+    }
+    static bool Shown(Button* b) { return b && b->gameObject().ActiveSelf(); }
+    static bool Marked(Button* b) {
+        Transform* m = b ? b->transform().Find("VideoButton") : nullptr;
+        return m && m->gameObject().ActiveSelf();
+    }
+};
+
+}  // namespace
+
+TEST(UpgradeTiers, NextTierIsTheNearestStrictlyBetterOne) {
+    using Caps = std::vector<CapacityConfig>;
+    const Caps caps{{100, 10}, {200, 15}, {300, 20}};
+    struct CapCase {
+        Caps tiers;
+        int32_t current;
+        std::optional<int64_t> price;  // of the offer
+    };
+    for (const CapCase& c : {CapCase{caps, 15, 300}, CapCase{caps, 20, std::nullopt}, CapCase{caps, 0, 100},
+                             CapCase{caps, 12, 200}, CapCase{{{300, 20}, {100, 10}, {200, 15}}, 10, 200},
+                             // equal values: the first listed wins
+                             CapCase{{{7, 12}, {5, 12}, {1, 30}}, 10, 7}, CapCase{{}, 1, std::nullopt}}) {
+        auto offer = UpgradeForm::NextCapacity(c.tiers, c.current);
+        ASSERT_EQ(offer.has_value(), c.price.has_value()) << c.current;
+        if (offer) {
+            EXPECT_EQ(offer->Price, *c.price) << c.current;
+        }
+    }
+
+    const std::vector<ChargeLevel> charge{{1.0f, 0}, {0.8f, 50}, {0.6f, 90}};
+    struct ChargeCase {
+        float current;
+        std::optional<float> speed;
+    };
+    for (const ChargeCase& c : {ChargeCase{1.0f, 0.8f}, ChargeCase{0.8f, 0.6f}, ChargeCase{0.6f, std::nullopt},
+                                ChargeCase{0.9f, 0.8f}, ChargeCase{5.0f, 1.0f}}) {
+        auto offer = UpgradeForm::NextChargeLevel(charge, c.current);
+        ASSERT_EQ(offer.has_value(), c.speed.has_value()) << c.current;
+        if (offer) {
+            EXPECT_FLOAT_EQ(offer->Speed, *c.speed) << c.current;
+        }
+    }
+
+    const std::vector<SpeedConfig> speeds{{9, 4.0f}, {1, 3.0f}, {5, 3.5f}};
+    EXPECT_FLOAT_EQ(UpgradeForm::NextSpeed(speeds, 3.0f)->Speed, 3.5f);
+    EXPECT_FLOAT_EQ(UpgradeForm::NextSpeed(speeds, 2.0f)->Speed, 3.0f);
+    EXPECT_FALSE(UpgradeForm::NextSpeed(speeds, 4.0f).has_value());
+}
+
+TEST(UpgradePanel, OpeningOffersTheNextTiersAndShowsTheDialogAdvert) {
+    PanelWorld w;
+    ASSERT_NE(w.game, nullptr);
+    w.SetMoney(120);
+    UpgradeForm* f = w.Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(w.log.Contains("UpgradeForm OnOpen Called!"));
+    EXPECT_TRUE(w.log.Contains("showDialogAd(0, false)"));
+
+    ASSERT_TRUE(f->CashierConfig && f->AssistantConfig1 && f->AssistantConfig2 && f->AssistantConfig3);
+    EXPECT_EQ(f->CashierConfig->Id, 20);
+    EXPECT_EQ(f->AssistantConfig2->Id, 22);
+    EXPECT_EQ(f->PlayerCapacityConfig->Capacity, 10);
+    EXPECT_FLOAT_EQ(f->ChargeSpeedConfig->Speed, 0.35f);
+    EXPECT_FLOAT_EQ(f->AssistantSpeedConfig->Speed, 3.5f);
+    EXPECT_EQ(f->AssistantCapacityConfig->Capacity, 5);
+    EXPECT_EQ(f->CashierPriceLabel->Value, "300");
+    EXPECT_EQ(f->UpgradeChargeSpeedPriceLabel->Value, "150");
+
+    // 120 pays the capacity (100) and the assistant items (1), not the rest.
+    struct Mark {
+        Button* button;
+        bool marked;
+    };
+    for (const Mark& m : {Mark{f->CashierButton.Get(), true}, Mark{f->Assistant1Button.Get(), true},
+                          Mark{f->UpgradeCapacityButton.Get(), false}, Mark{f->UpgradeChargeSpeedButton.Get(), true},
+                          Mark{f->UpgradeAssistantSpeedButton.Get(), false}}) {
+        EXPECT_TRUE(PanelWorld::Shown(m.button)) << m.button->gameObject().name();
+        EXPECT_EQ(PanelWorld::Marked(m.button), m.marked) << m.button->gameObject().name();
+    }
+    EXPECT_TRUE(f->Tab2Pointer->ActiveSelf());
+    EXPECT_TRUE(PanelWorld::Shown(f->Assistant4VideoButton.Get()));
+    EXPECT_TRUE(PanelWorld::Shown(f->Assistant5VideoButton.Get()));
+}
+
+TEST(UpgradePanel, BuyingLevelItemsWithMoneyChargesAtOnceAndSaves) {
+    PanelWorld w;
+    w.SetMoney(100 + 150 + 1 + 1);
+    UpgradeForm* f = w.Open();
+    ASSERT_NE(f, nullptr);
+
+    f->UpgradeCapacityButton->Click();
+    EXPECT_EQ(w.player->Money, 152);
+    EXPECT_EQ(w.player->TempMoney, 152);
+    EXPECT_EQ(w.player->MaxCapacity, 10);
+    EXPECT_EQ(w.settings->GetInt(Constant::Setting::MaxCapacity), 10);
+    EXPECT_EQ(f->PlayerCapacityConfig->Capacity, 14);  // rebuilt: the next tier
+
+    f->UpgradeChargeSpeedButton->Click();
+    EXPECT_EQ(w.player->Money, 2);
+    EXPECT_FLOAT_EQ(w.player->ChargeSpeed, 0.35f);
+    EXPECT_FLOAT_EQ(w.settings->GetFloat(Constant::Setting::ChargeSpeed), 0.35f);
+
+    f->UpgradeAssistantSpeedButton->Click();
+    f->UpgradeAssistantCapacityButton->Click();
+    EXPECT_EQ(w.player->Money, 0);  // exactly the price still pays
+    EXPECT_FLOAT_EQ(w.game->AssistantSpeed, 3.5f);
+    EXPECT_EQ(w.game->AssistantCapacity, 5);
+    auto saved = w.settings->GetJson("Setting.UpgradeItem1").value_or(nlohmann::json::object());
+    EXPECT_DOUBLE_EQ(saved["Setting.AssistantSpeed1"]["Value"].get<double>(), 3.5);
+    EXPECT_DOUBLE_EQ(saved["Setting.AssistantCapacity1"]["Value"].get<double>(), 5.0);
+    // Both assistant families are complete: their buttons go, and nothing on
+    // the second tab is affordable, so its pointer stays hidden.
+    EXPECT_FALSE(f->AssistantSpeedConfig);
+    EXPECT_FALSE(PanelWorld::Shown(f->UpgradeAssistantSpeedButton.Get()));
+    EXPECT_FALSE(PanelWorld::Shown(f->UpgradeAssistantCapacityButton.Get()));
+    EXPECT_FALSE(f->Tab2Pointer->ActiveSelf());
+    EXPECT_FALSE(MyAndroid::HasPendingVideo("myVideoTag"));
+}
+
+TEST(UpgradePanel, SavedUpgradeValuesAreUpdatedPerLevel) {
+    test::StoreLayout layout;
+    layout.level = 2;
+    PanelWorld w(layout);
+    w.settings->SetJson("Setting.UpgradeItem2", {{"Setting.AssistantSpeed2", {{"Value", 2.5}}}});
+    w.SetMoney(10);
+    UpgradeForm* f = w.Open();
+    ASSERT_NE(f, nullptr);
+    f->UpgradeAssistantSpeedButton->Click();
+    f->UpgradeAssistantCapacityButton->Click();
+    auto saved = w.settings->GetJson("Setting.UpgradeItem2").value_or(nlohmann::json::object());
+    EXPECT_DOUBLE_EQ(saved["Setting.AssistantSpeed2"]["Value"].get<double>(), 3.5);
+    EXPECT_DOUBLE_EQ(saved["Setting.AssistantCapacity2"]["Value"].get<double>(), 5.0);
+    EXPECT_FALSE(saved.contains("Setting.AssistantSpeed1"));
+}
+
+TEST(UpgradePanel, HiringWithMoneyUnlocksAndSpawnsAtOnce) {
+    PanelWorld w;
+    w.SetMoney(300 + 500);
+    UpgradeForm* f = w.Open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(w.Assistants(), 0);
+
+    f->CashierButton->Click();
+    EXPECT_TRUE(w.log.Contains("OnCashierButtonClick##GameEntry.ShoppingGame.MainCharacter.Money:800,CashierConfig.Price:300"));
+    EXPECT_EQ(w.player->Money, 500);
+    EXPECT_TRUE(w.game->IsUnlocked(20));
+    EXPECT_NE(w.game->Cashier.Get(), nullptr);
+    EXPECT_FALSE(PanelWorld::Shown(f->CashierButton.Get()));
+
+    f->Assistant2Button->Click();
+    EXPECT_TRUE(w.log.Contains("OnAssistant2ButtonClick##GameEntry.ShoppingGame.MainCharacter.Money:500,AssistantConfig2.Price:500"));
+    EXPECT_EQ(w.player->Money, 0);
+    EXPECT_TRUE(w.game->IsUnlocked(22));
+    EXPECT_EQ(w.settings->GetJson("Setting.UnlockedFunctions1").value_or(nullptr), nlohmann::json({1, 20, 22}));
+    EXPECT_EQ(w.Assistants(), 1);
+    EXPECT_FALSE(PanelWorld::Shown(f->Assistant2Button.Get()));
+    EXPECT_TRUE(PanelWorld::Shown(f->Assistant1Button.Get()));
+}
+
+TEST(UpgradePanel, TooDearCashierOnlyLogs) {
+    PanelWorld w;
+    w.SetMoney(299);
+    UpgradeForm* f = w.Open();
+    ASSERT_NE(f, nullptr);
+    f->CashierButton->Click();
+    EXPECT_TRUE(w.log.Contains("CashierConfig.Price:300"));
+    EXPECT_EQ(w.player->Money, 299);
+    EXPECT_FALSE(w.game->IsUnlocked(20));
+    EXPECT_FALSE(MyAndroid::HasPendingVideo("myVideoTag"));
+    EXPECT_FALSE(w.log.Contains("PlayVideo Called!"));
+}
+
+TEST(UpgradePanel, TooDearItemsAreGrantedOnlyWhenTheHostAnswers) {
+    PanelWorld w;
+    w.SetMoney(499);
+    UpgradeForm* f = w.Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(PanelWorld::Marked(f->Assistant2Button.Get()));
+
+    f->Assistant2Button->Click();
+    EXPECT_TRUE(w.log.Contains("showVideoAd(myVideoTag)"));
+    EXPECT_FALSE(w.game->IsUnlocked(22));  // a skipped video never answers
+    EXPECT_EQ(w.Assistants(), 0);
+    EXPECT_TRUE(ADComponent::OnHostMessage("myVideoTag"));
+    EXPECT_TRUE(w.game->IsUnlocked(22));
+    EXPECT_EQ(w.Assistants(), 1);
+    EXPECT_EQ(w.player->Money, 499);  // nothing charged
+    EXPECT_FALSE(PanelWorld::Shown(f->Assistant2Button.Get()));
+
+    // A level item: the upgrade arrives with the answer, free.
+    w.SetMoney(99);
+    f->InitData();
+    f->UpgradeCapacityButton->Click();
+    EXPECT_EQ(w.player->MaxCapacity, 6);
+    ADComponent::OnHostMessage("myVideoTag");
+    EXPECT_EQ(w.player->MaxCapacity, 10);
+    EXPECT_EQ(w.settings->GetInt(Constant::Setting::MaxCapacity), 10);
+    EXPECT_EQ(w.player->Money, 99);
+    EXPECT_EQ(f->PlayerCapacityConfig->Capacity, 14);
+}
+
+TEST(UpgradePanel, VideoAssistantsNeverCostMoneyAndArriveAfterTheFormCloses) {
+    PanelWorld w;
+    w.SetMoney(100000);
+    UpgradeForm* f = w.Open();
+    ASSERT_NE(f, nullptr);
+    const int32_t fourth = w.game->Assistant4Id;
+    f->Assistant4VideoButton->Click();
+    EXPECT_EQ(w.player->Money, 100000);
+    f->OnCloseButtonClick();
+    EXPECT_EQ(w.forms->GetUIForm("Assets/GameMain/UI/UIForms/UpgradeForm"), nullptr);
+    w.Step(2);
+    EXPECT_FALSE(w.game->IsUnlocked(fourth));
+    ADComponent::OnHostMessage("myVideoTag");
+    EXPECT_TRUE(w.game->IsUnlocked(fourth));
+    EXPECT_EQ(w.Assistants(), 1);
+    EXPECT_EQ(w.player->Money, 100000);
+
+    UpgradeForm* again = w.Open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(PanelWorld::Shown(again->Assistant4VideoButton.Get()));
+    EXPECT_TRUE(PanelWorld::Shown(again->Assistant5VideoButton.Get()));
+}
+
+TEST(UpgradePanel, TabsSwitchPagesAndThePanelReopensOnTheLastPage) {
+    PanelWorld w;
+    UpgradeForm* f = w.Open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->Tab1->ActiveSelf());
+    EXPECT_FALSE(f->Tab2->ActiveSelf());
+    f->Tab2Button->Click();
+    EXPECT_FALSE(f->Tab1->ActiveSelf());
+    EXPECT_TRUE(f->Tab2->ActiveSelf());
+    f->OnCloseButtonClick();
+    UpgradeForm* again = w.Open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->Tab2->ActiveSelf());
+    again->Tab1Button->Click();
+    EXPECT_TRUE(again->Tab1->ActiveSelf());
+    EXPECT_FALSE(again->Tab2->ActiveSelf());
+}
+
+TEST(UpgradePanel, CompleteFamiliesHideTheirButtonsAndThePointer) {
+    PanelWorld w;
+    w.settings->SetInt(Constant::Setting::MaxCapacity, 14);
+    w.settings->SetFloat(Constant::Setting::ChargeSpeed, 0.25f);
+    w.game->AssistantSpeed = 3.5f;
+    w.game->AssistantCapacity = 5;
+    w.SetMoney(1000000);
+    UpgradeForm* f = w.Open();
+    ASSERT_NE(f, nullptr);
+    for (Button* b : {f->UpgradeCapacityButton.Get(), f->UpgradeChargeSpeedButton.Get(),
+                      f->UpgradeAssistantSpeedButton.Get(), f->UpgradeAssistantCapacityButton.Get()})
+        EXPECT_FALSE(PanelWorld::Shown(b)) << b->gameObject().name();
+    EXPECT_FALSE(f->PlayerCapacityConfig || f->ChargeSpeedConfig || f->AssistantSpeedConfig || f->AssistantCapacityConfig);
+    EXPECT_FALSE(f->Tab2Pointer->ActiveSelf());
+}

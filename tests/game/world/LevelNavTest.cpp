@@ -1,0 +1,70 @@
+// The shipped levels bake into one walkable area that links the customers'
+// door, every shelf, the storage and the checkstand.
+#include <gtest/gtest.h>
+
+#include "engine/content/ContentLoader.h"
+#include "engine/content/ContentResolver.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/nav/NavWorld.h"
+#include "engine/PlatformComponents.h"
+#include "game/model/StoreNavFilter.h"
+
+using namespace sk;
+
+namespace {
+
+// Only the engine's own components are known here: the level's geometry and
+// named points load, the game's logic does not run.
+Scene* LoadLevelGeometry(Engine& e, const std::string& name) {
+    RegisterPlatformComponents();
+    ContentResolver resolver(SHOPKEEPER_CONTENT_DIR);
+    ContentLoader loader(resolver);
+    std::string error;
+    auto doc = ContentLoader::ReadJsonFile(std::string(SHOPKEEPER_CONTENT_DIR) + "/Scenes/" + name + ".json", &error);
+    if (!doc) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    Scene& scene = e.CreateScene(name);
+    ReadContext ctx(name);
+    auto built = loader.BuildScene(*doc, scene, ctx);
+    ContentLoader::ActivateRoots(built);
+    return &scene;
+}
+
+class LevelNavTest : public ::testing::TestWithParam<const char*> {};
+
+}  // namespace
+
+TEST_P(LevelNavTest, EveryPlaceAFigureWalksToIsReachableFromTheDoor) {
+    Log::SetConsoleEnabled(false);
+    LogCapture log;
+    Engine e;
+    Scene* level = LoadLevelGeometry(e, GetParam());
+    ASSERT_NE(level, nullptr);
+    NavWorld nav;
+    nav.AttachTo(e);
+    std::string error;
+    ASSERT_TRUE(nav.Bake(NavBuildInput::FromScene(*level, sk::game::StoreNavFilter()), &error)) << error;
+
+    GameObject* door = level->FindByPath("Store/CustomerSpawn");
+    ASSERT_NE(door, nullptr);
+    int checked = 0;
+    for (const char* path : {"Store/Storage/OperatePoint", "Store/Checkstand/OperatePoint", "Store/Shelf_1/OperatePoint",
+                             "Store/Shelf_2/OperatePoint", "Store/Shelf_3/OperatePoint", "Store/Shelf_4/OperatePoint",
+                             "Store/Shelf_5/OperatePoint", "Store/Shelf_6/OperatePoint", "Store/AssistantSpawn"}) {
+        GameObject* target = level->FindByPath(path);
+        if (!target) continue;  // not every level has every fixture
+        ++checked;
+        Vector3 at = target->transform().Position(), onMesh;
+        ASSERT_TRUE(nav.FindNearest(at, onMesh)) << path;
+        // The point is on the mesh or just beside a fixture's edge.
+        EXPECT_LT(std::hypot(onMesh.x - at.x, onMesh.z - at.z), 1.0f) << path;
+        EXPECT_GE(nav.PathLength(door->transform().Position(), at), 0) << path << " cannot be reached";
+    }
+    EXPECT_GE(checked, 3);
+    Log::SetConsoleEnabled(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelNavTest, ::testing::Values("level_1", "level_2"));
