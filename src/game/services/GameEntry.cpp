@@ -8,7 +8,7 @@ void GameEntry::Reset() {
     Localization = nullptr; Network = nullptr; ObjectPool = nullptr; Procedure = nullptr;
     Resource = nullptr; Scene = nullptr; Setting = nullptr; Sound = nullptr; UI = nullptr;
     WebRequest = nullptr;
-    BuiltinData = nullptr; User = nullptr; ShoppingGame = nullptr; ParticleManager = nullptr;
+    BuiltinData = nullptr; User = nullptr; ShoppingGame = nullptr; Store = nullptr; ParticleManager = nullptr;
     FromLevel = 0; PlatformHelper = nullptr; PlatformComponent = nullptr; TaskManager = nullptr;
     AD = nullptr; Native = nullptr;
 }

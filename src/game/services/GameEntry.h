@@ -24,6 +24,7 @@ namespace sk::game {
 
 class UserComponent;
 class ShoppingGame;
+class IStoreContext;
 class ParticleManager;
 class IPlatformHelper;
 class PlatformComponent;
@@ -60,6 +61,8 @@ struct GameEntry {
     static inline BuiltinDataComponent* BuiltinData = nullptr;
     static inline UserComponent* User = nullptr;
     static inline game::ShoppingGame* ShoppingGame = nullptr;
+    // The open store as furniture and characters see it (the same object).
+    static inline game::IStoreContext* Store = nullptr;
     static inline game::ParticleManager* ParticleManager = nullptr;
     static inline int32_t FromLevel = 0;
     static inline IPlatformHelper* PlatformHelper = nullptr;

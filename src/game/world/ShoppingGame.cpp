@@ -6,7 +6,10 @@
 
 #include "game/characters/CameraFollower.h"
 #include "game/characters/CustomerManager.h"
+#include "game/store/CashierComponent.h"
 #include "game/store/CharacterComponent.h"
+#include "game/store/CheckstandComponent.h"
+#include "game/store/StorageComponent.h"
 #include "game/store/ParticleManager.h"
 #include "game/store/ShelfComponent.h"
 #include "game/store/UnlockFunctionComponent.h"
@@ -39,6 +42,7 @@ void ShoppingGame::Reflect(FieldList<ShoppingGame>& f) {
 
 void ShoppingGame::Awake() {
     GameEntry::ShoppingGame = this;
+    GameEntry::Store = this;
     m_ParticleManager = std::make_unique<game::ParticleManager>();
     GameEntry::ParticleManager = m_ParticleManager.get();
     Init();
@@ -47,6 +51,7 @@ void ShoppingGame::Awake() {
 
 void ShoppingGame::OnDestroy() {
     if (GameEntry::ShoppingGame == this) GameEntry::ShoppingGame = nullptr;
+    if (GameEntry::Store == this) GameEntry::Store = nullptr;
     if (GameEntry::ParticleManager == m_ParticleManager.get()) GameEntry::ParticleManager = nullptr;
 }
 
@@ -207,6 +212,34 @@ void ShoppingGame::UnlockFunction(int32_t id) {
             if (g) g->SetActive(true);
         break;
     }
+}
+
+StoreTuning ShoppingGame::Tuning() const {
+    StoreTuning t;
+    t.Level = Level;
+    t.GoodsFlySpeed = GoodsFlySpeed;
+    t.SingleMoneyPileAmount = SingleMoneyPileAmount;
+    t.MachineMoneySpeed = MachineMoneySpeed;
+    t.GoodsPrice = GoodsPrice;
+    t.ExtraMoney = ExtraMoney;
+    t.VipTips = VipTips;
+    t.CustomerAnimationSpeed = CustomerAnimationSpeed;
+    t.PlayerMoveAnimationSpeed = PlayerMoveAnimationSpeed;
+    t.CustomerSpeed = CustomerSpeed;
+    t.CustomerCapacity = CustomerCapacity;
+    t.AssistantSpeed = AssistantSpeed;
+    t.AssistantCapacity = AssistantCapacity;
+    return t;
+}
+
+CheckstandComponent* ShoppingGame::Desk() const { return Checkstand.Get(); }
+CashierComponent* ShoppingGame::DeskCashier() const { return Cashier.Get(); }
+StorageComponent* ShoppingGame::GoodsStorage() const { return Storage.Get(); }
+
+const LockedFunctionConfig* ShoppingGame::FindLockedFunction(int32_t id) const {
+    for (const ActivityConfig* a : LockedFunctions())
+        if (a->HasLockedFunctionConfig && a->LockedFunctionConfig.Id == id) return &a->LockedFunctionConfig;
+    return nullptr;
 }
 
 UpgradeItem* ShoppingGame::GetUpgradeItem(const std::string& key) {

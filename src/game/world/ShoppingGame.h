@@ -12,6 +12,7 @@
 #include "game/world/IslandComponent.h"
 #include "game/model/UpgradeConfig.h"
 #include "game/model/UpgradeItem.h"
+#include "game/services/IStoreContext.h"
 
 namespace sk::game {
 
@@ -25,7 +26,7 @@ class CustomerManager;
 class ParticleManager;
 struct ItemCapacityModel;
 
-class ShoppingGame : public IslandComponent {
+class ShoppingGame : public IslandComponent, public IStoreContext {
 public:
     ShoppingGame();
     ~ShoppingGame() override;
@@ -75,13 +76,13 @@ public:
     void LoadUserData();
     void LoadLockedFunctions();
     std::vector<const ActivityConfig*> LockedFunctions() const;
-    void UnlockFunction(int32_t id);
+    void UnlockFunction(int32_t id) override;
     UpgradeItem* GetUpgradeItem(const std::string& key);
     void SaveUpgradeItems();
     OpenUIComponent* TriggerUIForm(const std::string& activityType, int32_t formId);
     void ChangeCameraView(GameObject* targetObject);
-    void HideAllMoney();
-    bool IsUnlocked(int32_t id) const;
+    void HideAllMoney() override;
+    bool IsUnlocked(int32_t id) const override;
 
     // Fixture loading.
     void LoadStorage();
@@ -99,6 +100,21 @@ public:
     // First record of a type, or null.
     const UpgradeConfig* FindUpgrade(const std::string& type) const;
     const ActivityConfig* FindActivity(const std::string& type) const;
+
+    // What furniture and characters see of the store.
+    StoreTuning Tuning() const override;
+    const std::string& BagMaterial() const override { return VipBagMaterial; }
+    const LockedFunctionConfig* FindLockedFunction(int32_t id) const override;
+    const std::vector<ActivityConfig>& Activities() const override { return ActivityList; }
+    const game::OtherConfig& Others() const override { return OtherConfig; }
+    DefaultCharacter* Player() const override { return MainCharacter; }
+    const std::vector<Ref<ShelfComponent>>& ShelfList() const override { return Shelfs; }
+    CheckstandComponent* Desk() const override;
+    CashierComponent* DeskCashier() const override;
+    GameObject* DeskMoneyPile() const override { return MoneyPileOnDesk.Get(); }
+    StorageComponent* GoodsStorage() const override;
+    ParticleSystem* StorageParticle() const override { return StorageTriggerParticle.Get(); }
+    game::CustomerManager* Customers() const override { return CustomerManager.get(); }
 
     const char* TypeName() const override { return "ShoppingGame"; }
     static void Reflect(FieldList<ShoppingGame>& f);
