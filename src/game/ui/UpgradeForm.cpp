@@ -3,7 +3,6 @@
 #include <map>
 #include <string>
 
-#include "game/services/ADComponent.h"
 #include "game/services/MyAndroid.h"
 #include "game/store/CharacterComponent.h"
 #include "game/services/GameEntry.h"
@@ -12,6 +11,7 @@
 #include "engine/framework/SettingsStore.h"
 #include "game/services/Extensions.h"
 #include "game/model/Constant.h"
+#include "game/ui/PanelPurchase.h"
 #include "game/world/ShoppingGame.h"
 
 namespace sk::game {
@@ -54,11 +54,6 @@ void ShowButton(Button* button, bool shown) {
 void ShowPrice(Text* label, int64_t price) {
     if (label) label->Value = Extensions::FormatNumber(price, 0);
 }
-// The marker an item shows while the purse cannot pay it.
-void ShowVideoMarker(Button* button, bool shown) {
-    if (!button) return;
-    if (Transform* marker = button->transform().Find("VideoButton")) marker->gameObject().SetActive(shown);
-}
 
 // The nearest tier strictly better than `current`; the first listed wins a tie.
 template <class Tier, class Value, class Better>
@@ -71,18 +66,9 @@ std::optional<Tier> Nearest(const std::vector<Tier>& tiers, Value current, Value
     return best ? std::optional<Tier>(*best) : std::nullopt;
 }
 
-// Assistant speed and capacity are kept per level among the upgrade values.
-void SaveUpgradeValue(ShoppingGame& game, const char* pattern, double value) {
-    if (UpgradeItem* item = game.GetUpgradeItem(pattern)) item->Value = value;
-    else game.UpgradeItems[FormatKey(pattern, game.Level)] = UpgradeItem{value};
-    game.SaveUpgradeItems();
-}
-
-void UnlockAssistant(int32_t id) {
-    ShoppingGame* game = Store();
-    if (!game) return;
-    game->UnlockFunction(id);
-    game->LoadAssistant(id);
+void UnlockAssistant(ShoppingGame& game, int32_t id) {
+    game.UnlockFunction(id);
+    game.LoadAssistant(id);
 }
 
 }  // namespace
@@ -200,11 +186,11 @@ void UpgradeForm::InitData() {
 
 void UpgradeForm::UpdateButtonState() {
     if (Tab2Pointer) Tab2Pointer->SetActive(false);
-    int64_t money = Money();
+    CharacterComponent* player = Player();
     auto mark = [&](const auto& offer, Button* button, bool secondTab) {
         if (!offer) return;
-        bool tooDear = money < static_cast<int64_t>(offer->Price);
-        ShowVideoMarker(button, tooDear);
+        bool tooDear = PanelPurchase::TooDear(player, static_cast<int64_t>(offer->Price));
+        PanelPurchase::ShowVideoMarker(button, tooDear);
         if (secondTab && !tooDear && Tab2Pointer) Tab2Pointer->SetActive(true);
     };
     mark(CashierConfig, CashierButton.Get(), false);
@@ -233,105 +219,86 @@ void UpgradeForm::OnTab2ButtonClick() {
     UpdateButtonState();
 }
 
-void UpgradeForm::PlayVideoThen(std::function<void()> apply) {
-    if (!GameEntry::AD) {
-        Log::Warning("UpgradeForm: no ad service to play a video");
-        return;
-    }
-    Ref<Component> self(this);
-    GameEntry::AD->PlayVideo(ADResultCallbacks([self, apply](const ADResult& result) {
-        if (result.Code != 0) return;
-        apply();
-        if (auto* form = static_cast<UpgradeForm*>(self.Get())) form->InitData();
-    }));
+PanelPurchase::Result UpgradeForm::Sell(int64_t price, Button* button, bool videoWhenTooDear,
+                                        std::function<void(ShoppingGame&)> apply) {
+    ShoppingGame* game = Store();
+    if (!game) return PanelPurchase::Result::Unavailable;
+    PanelPurchase::Item item{"UpgradeForm", price, button, videoWhenTooDear, PanelPurchase::Shown::AtOnce};
+    return PanelPurchase::Buy(Player(), item, PanelPurchase::ForStore(*game, std::move(apply)),
+                              PanelPurchase::RebuildOf(*this));
 }
 
 void UpgradeForm::OnCashierButtonClick() {
     if (!CashierConfig) return;
     Log::Info("OnCashierButtonClick##GameEntry.ShoppingGame.MainCharacter.Money:{},CashierConfig.Price:{}", Money(),
               CashierConfig->Price);
-    CharacterComponent* player = Player();
-    ShoppingGame* game = Store();
-    if (!player || !game || player->Money < CashierConfig->Price) return;
-    player->AddMoneyRightNow(-static_cast<int64_t>(CashierConfig->Price));
-    game->UnlockFunction(CashierConfig->Id);
-    game->LoadCashier();
-    InitData();
+    // Too dear, the cashier offers no video.
+    Sell(CashierConfig->Price, CashierButton.Get(), false, [id = CashierConfig->Id](ShoppingGame& game) {
+        game.UnlockFunction(id);
+        game.LoadCashier();
+    });
 }
 
-void UpgradeForm::BuyAssistant(const std::optional<game::AssistantConfig>& offer, int number) {
+void UpgradeForm::BuyAssistant(const std::optional<game::AssistantConfig>& offer, Button* button, int number) {
     if (!offer) return;
     Log::Info("OnAssistant{0}ButtonClick##GameEntry.ShoppingGame.MainCharacter.Money:{1},AssistantConfig{0}.Price:{2}",
               number, Money(), offer->Price);
-    int32_t id = offer->Id;
-    CharacterComponent* player = Player();
-    if (!player) return;
-    if (player->Money < offer->Price) {
-        PlayVideoThen([id] { UnlockAssistant(id); });
-        return;
-    }
-    player->AddMoneyRightNow(-static_cast<int64_t>(offer->Price));
-    UnlockAssistant(id);
-    InitData();
+    Sell(offer->Price, button, true, [id = offer->Id](ShoppingGame& game) { UnlockAssistant(game, id); });
 }
 
-void UpgradeForm::OnAssistant1ButtonClick() { BuyAssistant(AssistantConfig1, 1); }
-void UpgradeForm::OnAssistant2ButtonClick() { BuyAssistant(AssistantConfig2, 2); }
-void UpgradeForm::OnAssistant3ButtonClick() { BuyAssistant(AssistantConfig3, 3); }
+void UpgradeForm::OnAssistant1ButtonClick() { BuyAssistant(AssistantConfig1, Assistant1Button.Get(), 1); }
+void UpgradeForm::OnAssistant2ButtonClick() { BuyAssistant(AssistantConfig2, Assistant2Button.Get(), 2); }
+void UpgradeForm::OnAssistant3ButtonClick() { BuyAssistant(AssistantConfig3, Assistant3Button.Get(), 3); }
+
+void UpgradeForm::HireForVideo(int32_t id) {
+    ShoppingGame* game = Store();
+    if (!game) return;
+    PanelPurchase::WatchVideo("UpgradeForm",
+                              PanelPurchase::ForStore(*game, [id](ShoppingGame& g) { UnlockAssistant(g, id); }),
+                              PanelPurchase::RebuildOf(*this));
+}
 
 void UpgradeForm::OnAssistant4VideoButtonClick() {
-    if (ShoppingGame* game = Store()) PlayVideoThen([id = game->Assistant4Id] { UnlockAssistant(id); });
+    if (ShoppingGame* game = Store()) HireForVideo(game->Assistant4Id);
 }
 void UpgradeForm::OnAssistant5VideoButtonClick() {
-    if (ShoppingGame* game = Store()) PlayVideoThen([id = game->Assistant5Id] { UnlockAssistant(id); });
-}
-
-void UpgradeForm::BuyLevel(int64_t price, std::function<void()> apply) {
-    CharacterComponent* player = Player();
-    if (!player) return;
-    if (player->Money < price) {
-        PlayVideoThen(std::move(apply));
-        return;
-    }
-    player->AddMoneyRightNow(-price);
-    apply();
-    InitData();
+    if (ShoppingGame* game = Store()) HireForVideo(game->Assistant5Id);
 }
 
 void UpgradeForm::OnUpgradeCapacityButtonClick() {
     if (!PlayerCapacityConfig) return;
-    BuyLevel(PlayerCapacityConfig->Price, [capacity = PlayerCapacityConfig->Capacity] {
-        if (CharacterComponent* player = Player()) player->MaxCapacity = capacity;
-        if (GameEntry::Setting) GameEntry::Setting->SetInt(Constant::Setting::MaxCapacity, capacity);
-    });
+    Sell(PlayerCapacityConfig->Price, UpgradeCapacityButton.Get(), true,
+         [capacity = PlayerCapacityConfig->Capacity](ShoppingGame& game) {
+             if (CharacterComponent* player = game.MainCharacter) player->MaxCapacity = capacity;
+             if (GameEntry::Setting) GameEntry::Setting->SetInt(Constant::Setting::MaxCapacity, capacity);
+         });
 }
 
 void UpgradeForm::OnUpgradeChargeSpeedButtonClick() {
     if (!ChargeSpeedConfig) return;
-    BuyLevel(ChargeSpeedConfig->Price, [speed = ChargeSpeedConfig->Speed] {
-        if (CharacterComponent* player = Player()) player->ChargeSpeed = speed;
-        if (GameEntry::Setting) GameEntry::Setting->SetFloat(Constant::Setting::ChargeSpeed, speed);
-    });
+    Sell(ChargeSpeedConfig->Price, UpgradeChargeSpeedButton.Get(), true,
+         [speed = ChargeSpeedConfig->Speed](ShoppingGame& game) {
+             if (CharacterComponent* player = game.MainCharacter) player->ChargeSpeed = speed;
+             if (GameEntry::Setting) GameEntry::Setting->SetFloat(Constant::Setting::ChargeSpeed, speed);
+         });
 }
 
 void UpgradeForm::OnUpgradeAssistantSpeedButtonClick() {
     if (!AssistantSpeedConfig) return;
-    BuyLevel(AssistantSpeedConfig->Price, [speed = AssistantSpeedConfig->Speed] {
-        ShoppingGame* game = Store();
-        if (!game) return;
-        game->AssistantSpeed = speed;
-        SaveUpgradeValue(*game, Constant::Setting::AssistantSpeed, speed);
-    });
+    Sell(AssistantSpeedConfig->Price, UpgradeAssistantSpeedButton.Get(), true,
+         [speed = AssistantSpeedConfig->Speed](ShoppingGame& game) {
+             game.AssistantSpeed = speed;
+             PanelPurchase::SaveUpgradeValue(game, FormatKey(Constant::Setting::AssistantSpeed, game.Level), speed);
+         });
 }
 
 void UpgradeForm::OnUpgradeAssistantCapacityButtonClick() {
     if (!AssistantCapacityConfig) return;
-    BuyLevel(AssistantCapacityConfig->Price, [capacity = AssistantCapacityConfig->Capacity] {
-        ShoppingGame* game = Store();
-        if (!game) return;
-        game->AssistantCapacity = capacity;
-        SaveUpgradeValue(*game, Constant::Setting::AssistantCapacity, capacity);
-    });
+    Sell(AssistantCapacityConfig->Price, UpgradeAssistantCapacityButton.Get(), true,
+         [capacity = AssistantCapacityConfig->Capacity](ShoppingGame& game) {
+             game.AssistantCapacity = capacity;
+             PanelPurchase::SaveUpgradeValue(game, FormatKey(Constant::Setting::AssistantCapacity, game.Level), capacity);
+         });
 }
 
 }  // namespace sk::game

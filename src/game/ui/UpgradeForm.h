@@ -11,6 +11,7 @@
 
 #include "game/ui/GuiForm.h"
 #include "game/model/UpgradeConfig.h"
+#include "game/ui/PanelPurchase.h"
 
 namespace sk::game {
 
@@ -71,13 +72,12 @@ public:
 
 private:
     void BindButtons();
-    // Runs `apply` after a rewarded video has played to its end; the store
-    // takes the reward even when the panel was closed meanwhile.
-    void PlayVideoThen(std::function<void()> apply);
-    void BuyAssistant(const std::optional<game::AssistantConfig>& offer, int number);
-    // Pays `price` with money at once, or, when too dear, asks for a video;
-    // either way `apply` runs once the item is earned, then the panel rebuilds.
-    void BuyLevel(int64_t price, std::function<void()> apply);
+    // Sells one item through the panels' shared rules (charged at once);
+    // `apply` gives it to the store world that was open at the click.
+    PanelPurchase::Result Sell(int64_t price, Button* button, bool videoWhenTooDear,
+                               std::function<void(ShoppingGame&)> apply);
+    void BuyAssistant(const std::optional<game::AssistantConfig>& offer, Button* button, int number);
+    void HireForVideo(int32_t id);
 };
 
 }  // namespace sk::game

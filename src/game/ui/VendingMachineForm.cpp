@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "game/services/ADComponent.h"
 #include "game/services/MyAndroid.h"
 #include "game/store/CharacterComponent.h"
 #include "game/store/VendingMachineComponent.h"
@@ -12,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "game/services/Extensions.h"
 #include "game/model/Constant.h"
+#include "game/ui/PanelPurchase.h"
 #include "game/world/ShoppingGame.h"
 
 namespace sk::game {
@@ -23,12 +23,6 @@ CharacterComponent* Player() {
     return game ? game->MainCharacter : nullptr;
 }
 
-GameObject* VideoMarker(Button* button) {
-    if (!button) return nullptr;
-    for (auto& child : button->gameObject().Children())
-        if (child->name() == "VideoButton") return child.get();
-    return nullptr;
-}
 
 // The tier of `type` nearest past `current`: the smallest value above it
 // for the stock, the largest below it for the speed; ties go to the first listed.
@@ -96,9 +90,12 @@ void VendingMachineForm::OnCloseButtonClick() { Close(true); }
 
 VendingMachineComponent* VendingMachineForm::FindMachine() const {
     ShoppingGame* game = GameEntry::ShoppingGame;
-    if (!game) return nullptr;
-    for (const ActivityConfig* a : game->LockedFunctions()) {
-        if (!a->HasLockedFunctionConfig || a->LockedFunctionConfig.Id != FunctionId) continue;
+    return game ? FindMachine(*game, FunctionId) : nullptr;
+}
+
+VendingMachineComponent* VendingMachineForm::FindMachine(ShoppingGame& game, int32_t functionId) {
+    for (const ActivityConfig* a : game.LockedFunctions()) {
+        if (!a->HasLockedFunctionConfig || a->LockedFunctionConfig.Id != functionId) continue;
         GameObject* target = a->LockedFunctionConfig.TargetObject.Get();
         return target ? target->GetComponent<VendingMachineComponent>() : nullptr;
     }
@@ -127,56 +124,35 @@ void VendingMachineForm::UpdateButtonState() {
     CharacterComponent* player = Player();
     if (!player) return;
     if (VendingMachineStockConfig)
-        if (GameObject* marker = VideoMarker(UpgradeStockButton.Get()))
-            marker->SetActive(player->Money < VendingMachineStockConfig->Price);
+        PanelPurchase::ShowVideoMarker(UpgradeStockButton.Get(), PanelPurchase::TooDear(player, VendingMachineStockConfig->Price));
     if (VendingMachineSpeedConfig)
-        if (GameObject* marker = VideoMarker(UpgradeSpeedButton.Get()))
-            marker->SetActive(player->Money < VendingMachineSpeedConfig->Price);
+        PanelPurchase::ShowVideoMarker(UpgradeSpeedButton.Get(), PanelPurchase::TooDear(player, VendingMachineSpeedConfig->Price));
 }
 
 void VendingMachineForm::OnUpgradeStockButtonClick() { Buy(true); }
 void VendingMachineForm::OnUpgradeSpeedButtonClick() { Buy(false); }
 
-// The reward comes only for a video watched to its end; it is applied even
-// when the panel has been closed meanwhile, and the closed panel is rebuilt.
-void VendingMachineForm::PlayVideoThen(std::function<void(VendingMachineForm&)> apply) {
-    if (!GameEntry::AD) {
-        Log::Warning("VendingMachineForm: no ad service to play a video");
-        return;
-    }
-    Ref<Component> self(this);
-    GameEntry::AD->PlayVideo(ADResultCallbacks([self, apply](const ADResult& result) {
-        if (result.Code != 0) return;
-        auto* form = static_cast<VendingMachineForm*>(self.Get());
-        if (!form) return;
-        apply(*form);
-        form->InitData();
-    }));
-}
-
 void VendingMachineForm::Buy(bool stock) {
     const auto& offer = stock ? VendingMachineStockConfig : VendingMachineSpeedConfig;
-    CharacterComponent* player = Player();
-    if (!player || !offer) return;
+    ShoppingGame* game = GameEntry::ShoppingGame;
+    if (!game || !offer) return;
+    // The machine and the tier are taken now: a video's reward may come after
+    // the panel was reopened for another machine, or destroyed.
     const VendingMachineUpgradeConfig level = *offer;
-    if (player->Money < level.Price) {
-        PlayVideoThen([stock, level](VendingMachineForm& form) { form.Apply(stock, level); });
-        return;
-    }
-    // A free tier costs nothing; the purse refuses a change of zero.
-    if (level.Price > 0 && !player->AddMoney(-level.Price)) {
-        Log::Info("VendingMachineForm: the balance {} cannot pay {}", player->TempMoney, level.Price);
-        return;
-    }
-    Apply(stock, level);
-    InitData();
+    const int32_t functionId = FunctionId;
+    PanelPurchase::Item sold{"VendingMachineForm", level.Price, stock ? UpgradeStockButton.Get() : UpgradeSpeedButton.Get(),
+                             true, PanelPurchase::Shown::Counted};
+    PanelPurchase::Buy(Player(), sold,
+                       PanelPurchase::ForStore(*game, [stock, level, functionId](ShoppingGame& g) {
+                           Apply(g, functionId, stock, level);
+                       }),
+                       PanelPurchase::RebuildOf(*this));
 }
 
-void VendingMachineForm::Apply(bool stock, const VendingMachineUpgradeConfig& level) {
-    ShoppingGame* game = GameEntry::ShoppingGame;
-    VendingMachineComponent* machine = FindMachine();
-    if (!game || !machine) {
-        Log::Warning("VendingMachineForm: no vending machine behind function {} to upgrade", FunctionId);
+void VendingMachineForm::Apply(ShoppingGame& game, int32_t functionId, bool stock, const VendingMachineUpgradeConfig& level) {
+    VendingMachineComponent* machine = FindMachine(game, functionId);
+    if (!machine) {
+        Log::Warning("VendingMachineForm: no vending machine behind function {} to upgrade", functionId);
         return;
     }
     // The stock key carries the level number twice: every machine of a level
@@ -184,14 +160,13 @@ void VendingMachineForm::Apply(bool stock, const VendingMachineUpgradeConfig& le
     std::string key;
     if (stock) {
         machine->Capacity = static_cast<int64_t>(level.Value);
-        key = FormatKey(Constant::Setting::VendingMachineCapacity, game->Level, FunctionId);
+        key = FormatKey(Constant::Setting::VendingMachineCapacity, game.Level, functionId);
     } else {
         machine->Speed = level.Value;
-        key = FormatKey(Constant::Setting::VendingMachineSpeed, game->Level, FunctionId);
+        key = FormatKey(Constant::Setting::VendingMachineSpeed, game.Level, functionId);
     }
     machine->RefreshMoney();
-    game->UpgradeItems[key].Value = level.Value;
-    game->SaveUpgradeItems();
+    PanelPurchase::SaveUpgradeValue(game, key, level.Value);
 }
 
 }  // namespace sk::game

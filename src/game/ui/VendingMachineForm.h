@@ -15,6 +15,7 @@
 namespace sk::game {
 
 class VendingMachineComponent;
+class ShoppingGame;
 
 class VendingMachineForm : public GuiForm {
 public:
@@ -31,6 +32,7 @@ public:
     int64_t Tick() const { return m_Tick; }
     // The machine of FunctionId, or null.
     VendingMachineComponent* FindMachine() const;
+    static VendingMachineComponent* FindMachine(ShoppingGame& game, int32_t functionId);
 
     // Recomputes both offers, their price labels and video markers.
     void InitData();
@@ -47,10 +49,9 @@ public:
     static void Reflect(FieldList<VendingMachineForm>& f);
 
 private:
-    // Plays a rewarded video and, once it was watched, runs `apply` on this panel free of charge.
-    void PlayVideoThen(std::function<void(VendingMachineForm&)> apply);
     void Buy(bool stock);
-    void Apply(bool stock, const VendingMachineUpgradeConfig& level);
+    // Puts `level` on the machine of `functionId` and into the level's saved upgrades.
+    static void Apply(ShoppingGame& game, int32_t functionId, bool stock, const VendingMachineUpgradeConfig& level);
     int64_t m_Tick = 0;
 };
 

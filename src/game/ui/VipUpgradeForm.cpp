@@ -1,6 +1,5 @@
 #include "game/ui/VipUpgradeForm.h"
 
-#include "game/services/ADComponent.h"
 #include "game/services/MyAndroid.h"
 #include "game/characters/CustomerManager.h"
 #include "game/store/CharacterComponent.h"
@@ -10,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "game/services/Extensions.h"
 #include "game/model/Constant.h"
+#include "game/ui/PanelPurchase.h"
 #include "game/world/ShoppingGame.h"
 
 namespace sk::game {
@@ -36,19 +36,6 @@ CharacterComponent* Player() {
     return game ? game->MainCharacter : nullptr;
 }
 
-// Writes one upgrade value of the current level and saves them all.
-void SaveUpgradeValue(ShoppingGame* game, const char* pattern, double value) {
-    if (UpgradeItem* item = game->GetUpgradeItem(pattern)) item->Value = value;
-    else game->UpgradeItems[FormatKey(pattern, game->Level, game->Level)].Value = value;
-    game->SaveUpgradeItems();
-}
-
-GameObject* VideoMarker(Button* button) {
-    if (!button) return nullptr;
-    for (auto& child : button->gameObject().Children())
-        if (child->name() == "VideoButton") return child.get();
-    return nullptr;
-}
 
 }  // namespace
 
@@ -175,7 +162,7 @@ void VipUpgradeForm::UpdateButtonState() {
     for (auto [button, item] : items) {
         std::optional<int64_t> price = OfferPrice(item);
         if (!price) continue;
-        if (GameObject* marker = VideoMarker(button)) marker->SetActive(player->Money < *price);
+        PanelPurchase::ShowVideoMarker(button, PanelPurchase::TooDear(player, *price));
     }
 }
 
@@ -198,71 +185,65 @@ void VipUpgradeForm::OnUpgradeCapacityButtonClick() { Buy(Item::CustomerCapacity
 void VipUpgradeForm::OnUpgradeSpeedButtonClick() { Buy(Item::CustomerSpeed); }
 void VipUpgradeForm::OnUpgradeExtraMoneyButtonClick() { Buy(Item::ExtraMoney); }
 
-// The reward comes only for a video watched to its end; it is applied even
-// when the panel has been closed meanwhile, and the closed panel is rebuilt.
-void VipUpgradeForm::PlayVideoThen(std::function<void(VipUpgradeForm&)> apply) {
-    if (!GameEntry::AD) {
-        Log::Warning("VipUpgradeForm: no ad service to play a video");
-        return;
-    }
-    Ref<Component> self(this);
-    GameEntry::AD->PlayVideo(ADResultCallbacks([self, apply](const ADResult& result) {
-        if (result.Code != 0) return;
-        auto* form = static_cast<VipUpgradeForm*>(self.Get());
-        if (!form) return;
-        apply(*form);
-        form->InitData();
-    }));
-}
-
 void VipUpgradeForm::Buy(Item item) {
-    CharacterComponent* player = Player();
+    ShoppingGame* game = GameEntry::ShoppingGame;
     std::optional<int64_t> price = OfferPrice(item);
-    if (!player || !price) return;
-    if (player->Money < *price) {
-        PlayVideoThen([item](VipUpgradeForm& form) { form.Apply(item); });
-        return;
-    }
-    // A free tier costs nothing; the purse refuses a change of zero.
-    if (*price > 0 && !player->AddMoney(-*price)) {
-        // The shown purse may still be counting down from the last purchase.
-        Log::Info("VipUpgradeForm: the balance {} cannot pay {}", player->TempMoney, *price);
-        return;
-    }
-    Apply(item);
-    InitData();
+    std::function<void(ShoppingGame&)> apply = Grant(item);
+    if (!game || !price || !apply) return;
+    PanelPurchase::Item sold{"VipUpgradeForm", *price, ItemButton(item), true, PanelPurchase::Shown::Counted};
+    PanelPurchase::Buy(Player(), sold, PanelPurchase::ForStore(*game, std::move(apply)), PanelPurchase::RebuildOf(*this));
 }
 
-void VipUpgradeForm::Apply(Item item) {
-    ShoppingGame* game = GameEntry::ShoppingGame;
-    if (!game) return;
+Button* VipUpgradeForm::ItemButton(Item item) const {
+    switch (item) {
+        case Item::VipCount: return UpgradeVipCountButton.Get();
+        case Item::VipTips: return UpgradeVipTipsButton.Get();
+        case Item::CustomerCapacity: return UpgradeCapacityButton.Get();
+        case Item::CustomerSpeed: return UpgradeSpeedButton.Get();
+        case Item::ExtraMoney: return UpgradeExtraMoneyButton.Get();
+    }
+    return nullptr;
+}
+
+// The offer's value is taken now: the reward of a video may come after the
+// panel has been rebuilt, closed or destroyed.
+std::function<void(ShoppingGame&)> VipUpgradeForm::Grant(Item item) const {
+    auto save = [](ShoppingGame& game, const char* pattern, double value) {
+        PanelPurchase::SaveUpgradeValue(game, FormatKey(pattern, game.Level, game.Level), value);
+    };
     switch (item) {
         case Item::VipCount:
-            if (!VipCountConfig) return;
-            game->CustomerManager->VipCount = VipCountConfig->Count;
-            SaveUpgradeValue(game, Constant::Setting::VipPopularity, VipCountConfig->Count);
-            break;
+            if (!VipCountConfig) return {};
+            return [count = VipCountConfig->Count, save](ShoppingGame& game) {
+                game.CustomerManager->VipCount = count;
+                save(game, Constant::Setting::VipPopularity, count);
+            };
         case Item::VipTips:
-            if (!VipTipsConfig) return;
-            game->VipTips = VipTipsConfig->Amount;
-            SaveUpgradeValue(game, Constant::Setting::VipTips, static_cast<double>(VipTipsConfig->Amount));
-            break;
+            if (!VipTipsConfig) return {};
+            return [amount = VipTipsConfig->Amount, save](ShoppingGame& game) {
+                game.VipTips = amount;
+                save(game, Constant::Setting::VipTips, static_cast<double>(amount));
+            };
         case Item::CustomerCapacity:
-            if (!CustomerCapacityConfig) return;
-            game->CustomerCapacity = CustomerCapacityConfig->Capacity;
-            SaveUpgradeValue(game, Constant::Setting::CustomerCapacity, CustomerCapacityConfig->Capacity);
-            break;
+            if (!CustomerCapacityConfig) return {};
+            return [capacity = CustomerCapacityConfig->Capacity, save](ShoppingGame& game) {
+                game.CustomerCapacity = capacity;
+                save(game, Constant::Setting::CustomerCapacity, capacity);
+            };
         case Item::CustomerSpeed:
-            if (!CustomerSpeedConfig) return;
-            game->CustomerSpeed = CustomerSpeedConfig->Speed;
-            SaveUpgradeValue(game, Constant::Setting::CustomerSpeed, CustomerSpeedConfig->Speed);
-            break;
+            if (!CustomerSpeedConfig) return {};
+            return [speed = CustomerSpeedConfig->Speed, save](ShoppingGame& game) {
+                game.CustomerSpeed = speed;
+                save(game, Constant::Setting::CustomerSpeed, speed);
+            };
         case Item::ExtraMoney:
-            if (!ExtraMoneyConfig) return;
-            game->ExtraMoney = ExtraMoneyConfig->Amount;
-            SaveUpgradeValue(game, Constant::Setting::ExtraMoney, static_cast<double>(ExtraMoneyConfig->Amount));
-            break;
+            if (!ExtraMoneyConfig) return {};
+            return [amount = ExtraMoneyConfig->Amount, save](ShoppingGame& game) {
+                game.ExtraMoney = amount;
+                save(game, Constant::Setting::ExtraMoney, static_cast<double>(amount));
+            };
     }
+    return {};
 }
 
 }  // namespace sk::game

@@ -53,14 +53,14 @@ public:
     static void Reflect(FieldList<VipUpgradeForm>& f);
 
 private:
-    // Plays a rewarded video and, once it was watched, runs `apply` on this panel free of charge.
-    void PlayVideoThen(std::function<void(VipUpgradeForm&)> apply);
     enum class Item { VipCount, VipTips, CustomerCapacity, CustomerSpeed, ExtraMoney };
     // The offer's price, or none while the item has no offer.
     std::optional<int64_t> OfferPrice(Item item) const;
+    Button* ItemButton(Item item) const;
     void Buy(Item item);
-    // Puts the offer's value into the store world and the level's saved upgrades.
-    void Apply(Item item);
+    // What buying the current offer gives: its value into the store world and
+    // the level's saved upgrades. Empty while the item has no offer.
+    std::function<void(ShoppingGame&)> Grant(Item item) const;
     void ShowOffer(Button* button, Text* label, std::optional<int64_t> price);
     void UpdateButtonState();
 };

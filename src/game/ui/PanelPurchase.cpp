@@ -1,0 +1,84 @@
+#include "game/ui/PanelPurchase.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/UIElements.h"
+#include "game/services/ADComponent.h"
+#include "game/services/GameEntry.h"
+#include "game/store/CharacterComponent.h"
+#include "game/world/ShoppingGame.h"
+
+namespace sk::game {
+
+namespace {
+
+// Charges the purse; a free tier costs nothing (the purse refuses a change of zero).
+bool Charge(CharacterComponent& purse, int64_t price, PanelPurchase::Shown shown) {
+    if (price <= 0) return true;
+    return shown == PanelPurchase::Shown::AtOnce ? purse.AddMoneyRightNow(-price) : purse.AddMoney(-price);
+}
+
+}  // namespace
+
+bool PanelPurchase::TooDear(const CharacterComponent* purse, int64_t price) { return !purse || purse->Money < price; }
+
+void PanelPurchase::ShowVideoMarker(Button* button, bool shown) {
+    if (!button) return;
+    for (auto& child : button->gameObject().Children())
+        if (child->name() == "VideoButton") {
+            child->SetActive(shown);
+            return;
+        }
+}
+
+PanelPurchase::Result PanelPurchase::Buy(CharacterComponent* purse, const Item& item, Grant grant, Grant rebuild) {
+    if (!purse) {
+        Log::Warning("{}: no player to pay with", item.Panel);
+        return Result::Unavailable;
+    }
+    if (TooDear(purse, item.Price)) {
+        if (!item.VideoWhenTooDear) return Result::TooDear;
+        return WatchVideo(item.Panel, std::move(grant), std::move(rebuild));
+    }
+    if (!Charge(*purse, item.Price, item.Pay)) {
+        Log::Info("{}: the balance {} cannot pay {}", item.Panel, purse->TempMoney, item.Price);
+        ShowVideoMarker(item.ItemButton, true);
+        return Result::Refused;
+    }
+    if (grant) grant();
+    if (rebuild) rebuild();
+    return Result::Bought;
+}
+
+PanelPurchase::Result PanelPurchase::WatchVideo(const char* panel, Grant grant, Grant rebuild) {
+    ADComponent* ad = GameEntry::AD;
+    if (!ad) {
+        Log::Warning("{}: no ad service to play a video", panel);
+        return Result::Unavailable;
+    }
+    ad->PlayVideo(ADResultCallbacks([grant = std::move(grant), rebuild = std::move(rebuild)](const ADResult& result) {
+        if (result.Code != 0) return;
+        if (grant) grant();
+        if (rebuild) rebuild();
+    }));
+    return Result::VideoRequested;
+}
+
+PanelPurchase::Grant PanelPurchase::ForStore(ShoppingGame& store, std::function<void(ShoppingGame&)> apply) {
+    Ref<ShoppingGame> handle(&store);
+    const int32_t level = store.Level;
+    return [handle, level, apply = std::move(apply)] {
+        if (ShoppingGame* game = handle.Get()) {
+            apply(*game);
+            return;
+        }
+        Log::Warning("a reward for level {} came after the level was left; it is dropped", level);
+    };
+}
+
+void PanelPurchase::SaveUpgradeValue(ShoppingGame& store, const std::string& key, double value) {
+    store.UpgradeItems[key].Value = value;
+    store.SaveUpgradeItems();
+}
+
+}  // namespace sk::game
