@@ -20,6 +20,9 @@
 #include "game/services/GameEntry.h"
 #include "engine/framework/FormManager.h"
 #include "game/world/ShoppingGame.h"
+#include "game/guide/NewPlayerGuideComponent.h"
+#include "engine/framework/SettingsStore.h"
+#include "game/model/Constant.h"
 
 namespace sk::game {
 
@@ -167,6 +170,15 @@ nlohmann::json MakeStateDump(GameApp& app, int64_t frames, const std::vector<std
         }
     d["forms"] = forms;
     d["customer_manager"] = game ? nlohmann::json{{"vip_count", game->CustomerManager->VipCount}} : nlohmann::json(nullptr);
+    {
+        NewPlayerGuideComponent* guide = game ? game->GetComponent<NewPlayerGuideComponent>() : nullptr;
+        nlohmann::json g;
+        g["state"] = guide ? guide->FsmState : std::string();
+        g["progress"] = app.settings().GetInt(Constant::Setting::GuideProgress, 0);
+        g["running"] = guide && guide->LiveFsm() != nullptr;
+        g["arrow_target"] = guide && guide->ArrowTarget() ? Vec(*guide->ArrowTarget()) : nlohmann::json(nullptr);
+        d["guide"] = g;
+    }
     d["warnings"] = warnings;
     return d;
 }

@@ -18,6 +18,8 @@
 #include "game/store/UnlockFunctionComponent.h"
 #include "game/store/VendingMachineComponent.h"
 #include "game/flow/ChangeLevelComponent.h"
+#include "game/guide/GuideArrowComponent.h"
+#include "game/guide/NewPlayerGuideComponent.h"
 #include "engine/core/ComponentRegistry.h"
 #include "game/world/AutoSaveComponent.h"
 #include "game/ui/GuiForm.h"
@@ -53,6 +55,8 @@ void RegisterGameComponents() {
     r.Register<AutoDestoryParticle>("AutoDestoryParticle");
     r.Register<HideByBoundary>("HideByBoundary");
     r.Register<CashierAnimationController>("CashierAnimationController");
+    r.Register<NewPlayerGuideComponent>("NewPlayerGuideComponent");
+    r.Register<GuideArrowComponent>("GuideArrowComponent");
     RegisterUiForms();
 }
 

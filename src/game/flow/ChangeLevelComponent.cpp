@@ -15,6 +15,9 @@
 #include "game/services/Extensions.h"
 #include "game/world/AutoSaveComponent.h"
 #include "game/world/ShoppingGame.h"
+#include "game/model/LevelLeavingEvent.h"
+#include "engine/content/ContentResolver.h"
+#include "engine/framework/EventBus.h"
 
 namespace sk::game {
 
@@ -22,6 +25,15 @@ void ChangeLevelComponent::OnTriggerEnter(Collider& other) {
     if (TargetLevel <= 0 || m_Leaving) return;
     // Customers and assistants walk through exits too; only the player leaves.
     if (other.gameObject().name() != "Player") return;
+    if (!TargetExists()) {
+        // A missing target must not freeze the level behind a loading screen
+        // that never closes: the player stays and can play on.
+        if (!m_WarnedMissing)
+            Log::Warning("The exit '{0}' leads to level {1}, which has no scene; the player stays in this level.",
+                         gameObject().name(), TargetLevel);
+        m_WarnedMissing = true;
+        return;
+    }
     Leave();
 }
 
@@ -46,6 +58,13 @@ void ChangeLevelComponent::Leave() {
         entities->HideAllLoadingEntities();
         entities->HideAllLoadedEntities();
     }
+    // What runs on the store world's object (the new-player guide) stops now.
+    if (EventBus* bus = GameEntry::Event) {
+        auto leaving = std::make_shared<LevelLeavingEvent>();
+        leaving->FromLevel = GameEntry::FromLevel;
+        leaving->TargetLevel = TargetLevel;
+        bus->FireNow(game, leaving);
+    }
     if (ParticleManager* particles = GameEntry::ParticleManager) {
         particles->HideAll();
         if (auto* hud = dynamic_cast<UIMoneyForm*>(particles->UIMoneyForm()))
@@ -59,6 +78,12 @@ void ChangeLevelComponent::Leave() {
 
     if (GameEntry::UI) GameEntry::UI->OpenUIForm(LoadingFormId);
     MyAndroid::ShowDialogAd(0, false);
+}
+
+bool ChangeLevelComponent::TargetExists() const {
+    // Without a content folder to ask (tests of the exit alone) the load decides.
+    if (!GameEntry::Resource) return true;
+    return GameEntry::Resource->Exists(AssetUtility::GetLevelSceneAsset(TargetLevel));
 }
 
 }  // namespace sk::game

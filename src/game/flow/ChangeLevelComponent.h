@@ -18,6 +18,8 @@ public:
     // True once the player has walked in; the exit then ignores everyone,
     // so a second collider of the player cannot start a second switch.
     bool Leaving() const { return m_Leaving; }
+    // True when the target level has a scene to load.
+    bool TargetExists() const;
 
     void OnTriggerEnter(Collider& other) override;
     const char* TypeName() const override { return "ChangeLevelComponent"; }
@@ -26,6 +28,7 @@ public:
 private:
     void Leave();
     bool m_Leaving = false;
+    bool m_WarnedMissing = false;
 };
 
 }  // namespace sk::game

@@ -1,5 +1,7 @@
 #include "game/flow/Procedures.h"
 
+#include "engine/content/ContentResolver.h"
+
 #include <filesystem>
 
 #include "game/services/MyAndroid.h"
@@ -117,6 +119,12 @@ void ProcedureMain::OnEnter(ProcedureOwner& fsm) {
         [levels, loadToken](const std::string&, const UserData&) { levels->OnLevelSceneLoad.Remove(*loadToken); });
     Log::Info("开始加载场景 >>{}", Engine::Get().clock().Time());
     int level = GameEntry::Setting ? GameEntry::Setting->GetInt(Constant::Setting::CurrentLevel, 0) : 0;
+    // A save from another build may name a level this one does not ship:
+    // start at the first level rather than in an empty world.
+    if (level != 0 && GameEntry::Resource && !GameEntry::Resource->Exists(AssetUtility::GetLevelSceneAsset(level))) {
+        Log::Warning("The saved level {0} has no scene; starting at the first level.", level);
+        level = 0;
+    }
     if (level != 0) {
         levels->Load(AssetUtility::GetLevelSceneAsset(level), {});
     } else {

@@ -227,6 +227,25 @@ TEST_F(LevelChange, GoingBackToLevelOneStartsAtItsReturnPoint) {
     EXPECT_EQ(Game()->Level, 1);
 }
 
+// An exit whose target level has no scene keeps the player in the level:
+// nothing is saved away, frozen or unloaded, and no loading screen covers it.
+TEST_F(LevelChange, AnExitToALevelWithoutASceneWarnsAndStays) {
+    Boot(SaveWithExit("exit_nowhere.db", 1), 1);
+    LogCapture log;
+    Exit()->TargetLevel = 42;
+    for (int i = 0; i < 3; ++i) {
+        Exit()->OnTriggerEnter(*Player()->GetComponent<Collider>());
+        Step(5);
+    }
+    EXPECT_EQ(log.CountWarning("The exit 'Exit_Level2' leads to level 42, which has no scene; the player stays in this level."), 1);
+    EXPECT_FALSE(Exit()->Leaving());
+    EXPECT_EQ(GameEntry::FromLevel, 0);
+    EXPECT_TRUE(Game()->Enabled());
+    EXPECT_TRUE(app->scenes().SceneIsLoaded(LevelAsset(1)));
+    EXPECT_FALSE(GameEntry::UI->HasUIForm(kLoadingAsset));
+    EXPECT_EQ(Game()->Level, 1);
+}
+
 // The loading screen on its own: opened by its form-table row, the scene
 // load reported at different moments.
 TEST_F(LevelChange, LoadingScreenWaitsForTheBarAndTheLoad) {

@@ -82,6 +82,34 @@ TEST(Procedures, SavedLevelLoadsItsSceneAndTheUserRecord) {
     Log::SetConsoleEnabled(true);
 }
 
+// A save naming a level this build does not ship (or a negative one) starts
+// at the first level with a warning, not in an empty world.
+TEST(Procedures, ASavedLevelWithoutASceneFallsBackToTheFirstLevel) {
+    for (int saved : {99, -3, 8}) {
+        SCOPED_TRACE(saved);
+        std::string save = FreshSave("no_scene_" + std::to_string(saved + 10) + ".db");
+        {
+            auto store = SettingsStore::Open(save);
+            store->SetInt("Setting.CurrentLevel", saved);
+        }
+        LogCapture log;
+        Log::SetConsoleEnabled(false);
+        {
+            GameApp app(Options(save));
+            ASSERT_TRUE(app.Boot(nullptr));
+            for (int i = 0; i < 120; ++i) app.Frame(1.0f / 60);
+            EXPECT_TRUE(app.scenes().SceneIsLoaded("Assets/GameMain/Scenes/level_1"));
+            ASSERT_NE(GameEntry::ShoppingGame, nullptr);
+            EXPECT_EQ(GameEntry::ShoppingGame->Level, 1);
+            EXPECT_EQ(app.settings().GetInt("Setting.CurrentLevel"), 1);
+            EXPECT_EQ(log.CountWarning("The saved level " + std::to_string(saved) + " has no scene; starting at the first level."), 1);
+            app.Shutdown();
+        }
+        GameEntry::Reset();
+        Log::SetConsoleEnabled(true);
+    }
+}
+
 TEST(Procedures, SplashNeverLeavesBeforeOneSecond) {
     for (float dt : {0.1f, 1.0f / 60, 0.3f}) {
         Log::SetConsoleEnabled(false);

@@ -326,3 +326,22 @@ TEST(Cashier, CheckoutCompleteFadesBackToStanding) {
     w.Step(6, kStep);
     EXPECT_FLOAT_EQ(a.FadeWeight(), 1.0f);
 }
+
+// The scene binds the end of the collecting animation: the cashier stands
+// again once "Ani_NPCCollect1" has played through, not before.
+TEST(Cashier, TheBoundCollectAnimationEndsInStanding) {
+    TestWorld w;
+    w.LoadScene(R"({"objects": [{"name": "Cashier", "components": [
+        {"type": "Animator", "State": "Ani_NPCStand1", "StateLength": 0.5},
+        {"type": "CashierAnimationController", "CheckoutAnimation": "Ani_NPCCollect1"}]}]})");
+    GameObject* go = w.engine.Find("Cashier");
+    Animator& a = *go->GetComponent<Animator>();
+    w.Step(40, kStep);
+    EXPECT_EQ(a.CurrentState(), "Ani_NPCStand1");
+    a.Play("Ani_NPCCollect1", 0, 0);
+    w.Step(20, kStep);
+    EXPECT_EQ(a.CurrentState(), "Ani_NPCCollect1");
+    w.Step(12, kStep);
+    EXPECT_EQ(a.CurrentState(), "Ani_NPCStand1");
+    EXPECT_EQ(a.PreviousState(), "Ani_NPCCollect1");
+}
