@@ -66,6 +66,7 @@ struct Store {
         tweens.AttachTo(engine);
         nav.AttachTo(engine);
         nav.BakeFilter = StoreNavFilter();
+        nav.BakeSettings = StoreNavSettings();
         entities = std::make_unique<EntityManager>(engine, loader, events);
         for (const char* g : {"Customer", "Assistant", "Default"}) entities->AddEntityGroup(g);
         tables.Load<DREntity>("Entity");

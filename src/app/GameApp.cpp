@@ -50,6 +50,7 @@ bool GameApp::Boot(std::string* error) {
     m_Physics.AttachTo(m_Engine);
     m_Nav.AttachTo(m_Engine);
     m_Nav.BakeFilter = StoreNavFilter();
+    m_Nav.BakeSettings = StoreNavSettings();
     Joystick::Get().Reset();
     Joystick::Get().AttachTo(m_Engine);
     m_Scenes = std::make_unique<SceneService>(m_Engine, m_Loader, m_Events);

@@ -25,6 +25,7 @@ TestWorld::TestWorld(std::unique_ptr<SettingsStore> store)
     physics.AttachTo(engine);
     nav.AttachTo(engine);
     nav.BakeFilter = game::StoreNavFilter();
+    nav.BakeSettings = game::StoreNavSettings();
     Joystick::Get().Reset();
     Joystick::Get().AttachTo(engine);
     scenes = std::make_unique<SceneService>(engine, loader, events);

@@ -2,6 +2,8 @@
 
 #include <DetourCrowd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/core/GameObject.h"
@@ -20,6 +22,8 @@ bool IsPending(unsigned char state) {
 
 // Corners asked for when the whole remaining path is measured.
 constexpr int kMeasureCorners = 64;
+// Room between two figures that still counts as one standing against the other.
+constexpr float kContactGap = 0.3f;
 
 // The crowd member of an agent that walks now, or null.
 const dtCrowdAgent* Member(const NavWorld* world, int index) {
@@ -113,6 +117,33 @@ bool NavAgent::PathPending() const {
 
 bool NavAgent::HasArrived() const {
     return HasPath() && RemainingDistance() <= std::max(0.0f, StoppingDistance) + 0.05f;
+}
+
+float NavAgent::FloorDistance(const Vector3& a, const Vector3& b) {
+    float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+bool NavAgent::IsNear(const Vector3& goal, float within) const {
+    float d = FloorDistance(transform().Position(), goal);
+    return d < within || d <= std::max(0.0f, StoppingDistance) + kArrivalSlack;
+}
+
+bool NavAgent::IsBlockedToward(const Vector3& goal) const {
+    const dtCrowdAgent* ag = Member(m_World, m_CrowdIndex);
+    if (!ag) return false;
+    dtCrowd* crowd = m_World->Crowd();
+    Vector3 here = ToVec(ag->npos);
+    float mine = FloorDistance(here, goal);
+    for (int i = 0; i < ag->nneis; ++i) {
+        const dtCrowdAgent* other = crowd->getAgent(ag->neis[i].idx);
+        if (!other || !other->active) continue;
+        Vector3 there = ToVec(other->npos);
+        // Touching: no farther apart than the two radii and a little room.
+        float contact = ag->params.radius + other->params.radius + kContactGap;
+        if (FloorDistance(here, there) <= contact && FloorDistance(there, goal) < mine) return true;
+    }
+    return false;
 }
 
 Vector3 NavAgent::Velocity() const {

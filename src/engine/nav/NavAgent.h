@@ -58,6 +58,23 @@ public:
     bool PathPending() const;
     // Has a path, not pending, and within StoppingDistance (plus a hair) of its end.
     bool HasArrived() const;
+    // The hair: how much farther than its stopping distance the crowd may
+    // leave an agent it has braked to rest.
+    static constexpr float kArrivalSlack = 0.05f;
+
+    // Arrival at a goal, judged on the floor plane the agent walks: nearer
+    // than `within`, or as near as the crowd brings it when it brakes to rest
+    // (StoppingDistance plus the hair). A figure heading for a goal closer
+    // than its stopping distance would otherwise never arrive.
+    bool IsNear(const Vector3& goal, float within) const;
+    // Seconds the agent has been walking to its destination without getting
+    // any closer to it; 0 while it stands (stopped or without destination).
+    float StalledTime() const { return m_StalledTime; }
+    // Another member of the crowd stands against this one on the side of
+    // `goal` (nearer to it): the way ahead is taken by others.
+    bool IsBlockedToward(const Vector3& goal) const;
+    // Distance on the floor plane (height ignored).
+    static float FloorDistance(const Vector3& a, const Vector3& b);
     Vector3 Velocity() const;
     // Is in the crowd, standing on the mesh.
     bool IsOnNavMesh() const { return m_CrowdIndex >= 0; }
@@ -84,6 +101,8 @@ private:
     Vector3 m_LastWritten{};  // position the world last gave the object
     bool m_Written = false;
     bool m_JoinWarned = false;
+    float m_StalledTime = 0;
+    float m_NearestSoFar = -1;  // floor distance to the destination; -1 until measured
 };
 
 }  // namespace sk

@@ -203,8 +203,14 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavBuildInput& input, NavBuildSett
 
     // The grid covers the floor, from the lowest floor to the highest solid.
     Bounds area = input.FloorBounds();
+    // Recast rounds a floor's top up to the next cell boundary, so a top that
+    // falls a hair past one would leave figures standing a whole cell above
+    // the floor. The grid starts so that the highest floor's top lies just
+    // under a boundary: its walkable surface comes out within a millimetre.
+    const float floorTop = area.Max.y;
+    const float cells = std::ceil((floorTop - area.Min.y) / s.CellHeight) + 1.0f;
+    area.Min.y = floorTop - cells * s.CellHeight + s.CellHeight * 0.01f;
     for (const Vector3& v : input.Vertices) area.Max.y = std::max(area.Max.y, v.y);
-    area.Min.y -= s.CellHeight;
     area.Max.y += s.AgentHeight;
     if (GridCells(area, s.CellSize) > s.MaxGridCells) {
         Bounds solids = input.ObstacleBounds().Expanded(1.0f);

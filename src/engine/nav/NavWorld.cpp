@@ -27,6 +27,8 @@ constexpr int kMaxPathPolys = 256;
 constexpr float kTeleportDistance = 1e-3f;
 // Below this speed a figure keeps its facing.
 constexpr float kTurnMinSpeed = 0.05f;
+// Coming this much nearer the destination counts as headway.
+constexpr float kHeadway = 0.05f;
 
 // How far an agent looks for others to avoid. The crowd takes the first 32
 // agents it finds in that square and keeps the nearest six, so a wide range in
@@ -246,6 +248,8 @@ bool NavWorld::Join(NavAgent& agent) {
     if (idx < 0) return false;
     agent.m_CrowdIndex = idx;
     agent.m_JoinWarned = false;
+    agent.m_StalledTime = 0;
+    agent.m_NearestSoFar = -1;
     agent.m_LastWritten = at;
     agent.m_Written = true;
     if (agent.m_HasDestination && !RequestMove(agent, agent.m_Destination)) agent.m_HasDestination = false;
@@ -290,6 +294,10 @@ bool NavWorld::RequestMove(NavAgent& agent, const Vector3& target) {
     bool same = ag->targetRef == ref && dtVdistSqr(ag->targetPos, snapped) < 1e-6f &&
                 ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED;
     if (!same && !m_Crowd->requestMoveTarget(agent.m_CrowdIndex, ref, snapped)) return false;
+    if (!same) {
+        agent.m_StalledTime = 0;
+        agent.m_NearestSoFar = -1;
+    }
     agent.m_Destination = ToVec(snapped);
     agent.m_HasDestination = true;
     return true;
@@ -326,6 +334,19 @@ void NavWorld::WriteBack(NavAgent& agent, float dt) {
     Transform& t = agent.transform();
     Vector3 pos = ToVec(ag->npos);
     t.SetPosition(pos);
+    // Headway: time spent walking without coming nearer the destination.
+    if (agent.m_Stopped || !agent.m_HasDestination) {
+        agent.m_StalledTime = 0;
+        agent.m_NearestSoFar = -1;
+    } else {
+        float d = NavAgent::FloorDistance(pos, agent.m_Destination);
+        if (agent.m_NearestSoFar < 0 || d < agent.m_NearestSoFar - kHeadway) {
+            agent.m_NearestSoFar = d;
+            agent.m_StalledTime = 0;
+        } else {
+            agent.m_StalledTime += dt;
+        }
+    }
     agent.m_LastWritten = t.Position();
     agent.m_Written = true;
     if (!agent.UpdateRotation) return;

@@ -34,7 +34,7 @@ void AssistantFindStorageState::OnUpdate(AssistantFsm& fsm, float, float) {
     Assistant& a = *fsm.Owner();
     Vector3 storage;
     if (!StoragePosition(storage)) return;
-    if (a.DistanceTo(storage) < ArriveDistance) {
+    if (a.HasArrived(storage, ArriveDistance)) {
         a.Stop();
         ChangeState<AssistantChargeState>(fsm);
         return;
@@ -108,7 +108,7 @@ void AssistantFindShelfState::OnUpdate(AssistantFsm& fsm, float, float) {
         ChangeState<AssistantFindStorageState>(fsm);
         return;
     }
-    if (a.DistanceTo(shelf->OperatePosition) < ArriveDistance) {
+    if (a.HasArrived(shelf->OperatePosition, ArriveDistance)) {
         ChangeState<AssistantTakeonState>(fsm);
         return;
     }

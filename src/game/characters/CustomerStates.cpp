@@ -70,7 +70,7 @@ void CustomerFindShelfState::OnUpdate(CustomerFsm& fsm, float, float) {
         ChangeState<CustomerGotoOutsideState>(fsm);
         return;
     }
-    if (c.DistanceTo(shelf->OperatePosition) < ArriveDistance) {
+    if (c.HasArrived(shelf->OperatePosition, ArriveDistance)) {
         ChangeState<CustomerBuyState>(fsm);
         return;
     }
@@ -144,7 +144,7 @@ void CustomerGotoCheckstandState::OnUpdate(CustomerFsm& fsm, float, float) {
     GameObject* point = Checkstand.Get();
     if (!point) return;
     Vector3 target = point->transform().Position();
-    if (c.DistanceTo(target) < ArriveDistance) {
+    if (c.HasArrived(target, ArriveDistance)) {
         ChangeState<CustomerWaitCheckoutState>(fsm);
         return;
     }
@@ -215,7 +215,7 @@ void CustomerGotoOutsideState::OnEnter(CustomerFsm& fsm) {
 void CustomerGotoOutsideState::OnUpdate(CustomerFsm& fsm, float, float) {
     Customer& c = *fsm.Owner();
     c.WalkTo(c.BornPosition, false);
-    if (c.DistanceTo(c.BornPosition) < ArriveDistance) EntityExtension::HideEntity(GameEntry::Entity, &c);
+    if (c.HasArrived(c.BornPosition, ArriveDistance)) EntityExtension::HideEntity(GameEntry::Entity, &c);
 }
 
 }  // namespace sk::game

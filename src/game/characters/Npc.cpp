@@ -89,4 +89,11 @@ void Npc::WalkTo(const Vector3& point, bool face) {
 
 float Npc::DistanceTo(const Vector3& point) const { return Vector3::Distance(transform().Position(), point); }
 
+bool Npc::HasArrived(const Vector3& goal, float within) {
+    sk::NavAgent& agent = Agent();
+    if (agent.IsNear(goal, within)) return true;
+    if (agent.StalledTime() < BlockedWait) return false;
+    return sk::NavAgent::FloorDistance(transform().Position(), goal) <= within + QueueReach && agent.IsBlockedToward(goal);
+}
+
 }  // namespace sk::game

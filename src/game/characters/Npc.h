@@ -38,6 +38,14 @@ public:
     // toward the next corner of its path.
     void WalkTo(const Vector3& point, bool face);
     float DistanceTo(const Vector3& point) const;
+    // Has come to `goal`, judged on the floor as the navigation does: nearer
+    // than `within`, or as near as the crowd lets a figure braking to rest
+    // come, or, after BlockedWait seconds without headway, held back by
+    // others standing between it and a goal at most QueueReach beyond
+    // `within` (the back of a crowd at the till is served all the same).
+    bool HasArrived(const Vector3& goal, float within);
+    static constexpr float BlockedWait = 1.0f;
+    static constexpr float QueueReach = 3.0f;
     // The figure's agent, added on first use.
     sk::NavAgent& Agent();
     void HideAllBags();

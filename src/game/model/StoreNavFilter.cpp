@@ -13,4 +13,10 @@ NavBakeFilter StoreNavFilter() {
     return f;
 }
 
+NavBuildSettings StoreNavSettings() {
+    NavBuildSettings s;
+    s.AgentRadius = 0.5f;
+    return s;
+}
+
 }  // namespace sk::game

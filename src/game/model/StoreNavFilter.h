@@ -9,4 +9,9 @@ namespace sk::game {
 
 NavBakeFilter StoreNavFilter();
 
+// How far from fixtures the walkable floor ends: the figures are some 0.35 m
+// wide from their middle and lean as they walk, so the floor stops half a
+// metre short of every desk, shelf, crate and machine.
+NavBuildSettings StoreNavSettings();
+
 }  // namespace sk::game

@@ -71,6 +71,57 @@ TEST_F(AgentTest, WalksAroundTheWallNeverThroughItAndStopsAtItsStoppingDistance)
     }
 }
 
+TEST_F(AgentTest, ArrivalIsJudgedOnTheFloorAndAllowsForTheStoppingDistance) {
+    // A goal a metre away with a stopping distance of one: the crowd brakes
+    // the agent to rest at about that distance, never nearer.
+    NavAgent* a = Spawn({-8, 0, 4});
+    a->StoppingDistance = 1;
+    const Vector3 goal{-3, 0.6f, 4};  // a marker above the floor, as fixtures have
+    ASSERT_TRUE(a->SetDestination(goal));
+    ASSERT_GT(WalkUntilArrived(a), 0);
+    float flat = Flat(a->transform().Position(), goal);
+    EXPECT_LE(flat, 1.0f + NavAgent::kArrivalSlack);
+    EXPECT_GT(flat, 0.8f);
+    EXPECT_GT(Vector3::Distance(a->transform().Position(), goal), 1.0f);  // in space it is farther
+    EXPECT_TRUE(a->IsNear(goal, 1.0f));
+    EXPECT_TRUE(a->IsNear(goal, 0.2f));  // nobody can ask it to come nearer than the crowd lets it
+    EXPECT_FALSE(a->IsNear({3, 0, 4}, 2.0f));
+    a->StoppingDistance = 0;
+    EXPECT_FALSE(a->IsNear(goal, 0.5f));
+    EXPECT_TRUE(a->IsNear(goal, 1.1f));
+}
+
+TEST_F(AgentTest, AnAgentHeldUpByOthersOnItsWayStallsAndSeesThemAhead) {
+    const Vector3 goal{-5, 0, -8};
+    // Two figures standing at the goal, shoulder to shoulder across the way.
+    std::vector<NavAgent*> standing;
+    for (float x : {-5.4f, -4.6f}) {
+        NavAgent* s = Spawn({x, 0, -8}, "Standing");
+        s->Radius = 0.4f;
+        standing.push_back(s);
+    }
+    NavAgent* a = Spawn({-5, 0, -3});
+    a->Radius = 0.3f;
+    a->StoppingDistance = 0.2f;
+    ASSERT_TRUE(a->SetDestination(goal));
+    e.Frame(kFrame);
+    for (NavAgent* s : standing) s->SetIsStopped(true);
+    EXPECT_FLOAT_EQ(a->StalledTime(), 0);
+    for (int i = 0; i < 150; ++i) e.Frame(kFrame);
+    // It walked up to them and can get no nearer.
+    EXPECT_FALSE(a->IsNear(goal, 0.5f));
+    EXPECT_GT(a->StalledTime(), 1.0f);
+    EXPECT_TRUE(a->IsBlockedToward(goal));
+    // Seen from the goal's side, nobody is in its way.
+    EXPECT_FALSE(a->IsBlockedToward({-5, 0, 8}));
+    // A new destination starts the count again; a stopped agent is not stalled.
+    ASSERT_TRUE(a->SetDestination({5, 0, -3}));
+    EXPECT_FLOAT_EQ(a->StalledTime(), 0);
+    a->SetIsStopped(true);
+    e.Frame(kFrame);
+    EXPECT_FLOAT_EQ(a->StalledTime(), 0);
+}
+
 TEST_F(AgentTest, SpeedAndAccelerationSetHowFastItGoes) {
     NavAgent* a = Spawn({-8, 0, 8});
     a->Speed = 2;

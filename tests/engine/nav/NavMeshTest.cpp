@@ -141,6 +141,33 @@ TEST_F(BakeTest, TheMeshCoversTheFloorKeepsClearOfTheWallAndJoinsBothSidesAround
     EXPECT_NEAR(nav.PathLength({-5, 0, 8}, {5, 0, 8}), straight, 0.05f);
 }
 
+TEST(BakeHeight, TheSurfaceLiesOnTheFloorTopWhateverTheFloorsHeightAndThickness) {
+    struct Case {
+        float top, thickness;
+    };
+    // The first is the shipped levels' floor: a tenth thick, its top at 0.
+    const Case cases[] = {{0, 0.1f}, {0, 0.2f}, {0.37f, 0.1f}, {-1.23f, 0.5f}, {2.5f, 0.05f}};
+    for (const Case& c : cases) {
+        Engine e;
+        Scene& s = e.CreateScene("level");
+        NavWorld nav;
+        nav.AttachTo(e);
+        AddBox(s, "Floor", {0, c.top - c.thickness / 2, 0}, {12, c.thickness, 12});
+        AddBox(s, "Block", {0, c.top + 1, 0}, {2, 2, 2});
+        std::string error;
+        ASSERT_TRUE(nav.Bake(NavBuildInput::FromScene(s, navtest::Filter()), &error)) << error;
+        for (const Vector3& v : nav.Mesh()->SurfaceTriangles()) ASSERT_NEAR(v.y, c.top, 0.002f) << "top " << c.top;
+        GameObject* go = s.CreateGameObject("Npc");
+        go->transform().SetPosition({-4, c.top, -4});
+        NavAgent* a = go->AddComponent<NavAgent>();
+        ASSERT_TRUE(a->SetDestination({4, c.top, 4}));
+        for (int i = 0; i < 120; ++i) {
+            e.Frame(kFrame);
+            ASSERT_NEAR(a->transform().Position().y, c.top, 0.002f) << "top " << c.top << " frame " << i;
+        }
+    }
+}
+
 TEST_F(BakeTest, RaycastStopsAtTheWallAndPassesOverOpenFloor) {
     BuildLevel(s);
     ASSERT_TRUE(Bake());

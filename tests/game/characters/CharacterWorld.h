@@ -129,6 +129,7 @@ public:
         w.engine.SetWallClock(std::move(clock));
         nav.AttachTo(w.engine);
         nav.BakeFilter = sk::game::StoreNavFilter();
+        nav.BakeSettings = sk::game::StoreNavSettings();
         w.LoadScene(StoreSceneJson(layout));
         World = game::GameEntry::ShoppingGame;
         for (size_t i = 0; i < layout.Shelves.size(); ++i) Stock(i, layout.Shelves[i].Stocked);

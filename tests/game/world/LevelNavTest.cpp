@@ -2,11 +2,15 @@
 // door, every shelf, the storage and the checkstand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentResolver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavWorld.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/PlatformComponents.h"
 #include "game/model/StoreNavFilter.h"
 
@@ -46,7 +50,7 @@ TEST_P(LevelNavTest, EveryPlaceAFigureWalksToIsReachableFromTheDoor) {
     NavWorld nav;
     nav.AttachTo(e);
     std::string error;
-    ASSERT_TRUE(nav.Bake(NavBuildInput::FromScene(*level, sk::game::StoreNavFilter()), &error)) << error;
+    ASSERT_TRUE(nav.Bake(NavBuildInput::FromScene(*level, sk::game::StoreNavFilter()), sk::game::StoreNavSettings(), &error)) << error;
 
     GameObject* door = level->FindByPath("Store/CustomerSpawn");
     ASSERT_NE(door, nullptr);
@@ -64,6 +68,43 @@ TEST_P(LevelNavTest, EveryPlaceAFigureWalksToIsReachableFromTheDoor) {
         EXPECT_GE(nav.PathLength(door->transform().Position(), at), 0) << path << " cannot be reached";
     }
     EXPECT_GE(checked, 3);
+    Log::SetConsoleEnabled(true);
+}
+
+// Fixtures are obstacles: no walkable ground lies under the desk, a shelf,
+// the storage's crates or a machine, nor so near them that a figure standing
+// there would overlap them.
+TEST_P(LevelNavTest, NoWalkableGroundUnderOrAgainstAFixture) {
+    Log::SetConsoleEnabled(false);
+    LogCapture log;
+    Engine e;
+    Scene* level = LoadLevelGeometry(e, GetParam());
+    ASSERT_NE(level, nullptr);
+    NavWorld nav;
+    nav.AttachTo(e);
+    std::string error;
+    ASSERT_TRUE(nav.Bake(NavBuildInput::FromScene(*level, sk::game::StoreNavFilter()), sk::game::StoreNavSettings(), &error)) << error;
+    auto tris = nav.Mesh()->SurfaceTriangles();
+    // A figure is 0.35 m wide each way from where it stands, and leans as it walks.
+    constexpr float kFigure = 0.42f;
+    int fixtures = 0;
+    for (GameObject* store = level->FindByPath("Store"); store;) {
+        for (BoxCollider* box : store->GetComponentsInChildren<BoxCollider>(true)) {
+            if (box->IsTrigger) continue;
+            ++fixtures;
+            Bounds b = box->GetBounds();
+            for (size_t i = 0; i + 2 < tris.size(); i += 3)
+                for (const Vector3& v : {tris[i], tris[i + 1], tris[i + 2],
+                                         (tris[i] + tris[i + 1] + tris[i + 2]) / 3.0f}) {
+                    float dx = std::max({b.Min.x - v.x, 0.0f, v.x - b.Max.x});
+                    float dz = std::max({b.Min.z - v.z, 0.0f, v.z - b.Max.z});
+                    ASSERT_GE(std::hypot(dx, dz), kFigure)
+                        << box->gameObject().Path() << ": walkable at " << v.x << ", " << v.z;
+                }
+        }
+        break;
+    }
+    EXPECT_GE(fixtures, 4);
     Log::SetConsoleEnabled(true);
 }
 

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// Runs of many minutes of game time: the store has to keep going.
+namespace {
+namespace fs = std::filesystem;
+
+fs::path Folder(const std::string& name) {
+    fs::path dir = fs::path(::testing::TempDir()) / ("long_" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+int RunGame(const fs::path& dir, const std::string& args) {
+    std::string cmd = "cd " + dir.string() + " && " + SHOPKEEPER_BINARY + " --headless --save save.db " + args +
+                      " > run.log 2>&1";
+    int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+nlohmann::json Load(const fs::path& p) {
+    std::ifstream in(p);
+    EXPECT_TRUE(in.good()) << p;
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+std::string PlayScript(const std::string& name) {
+    return std::string(SHOPKEEPER_CONTENT_DIR) + "/../scripts/play/" + name + ".json";
+}
+}  // namespace
+
+// All six shelves, the cashier and three assistants bought, the player idle:
+// customers crowd the till, yet each is served, and the desk money keeps
+// growing from one dump to the next.
+TEST(LongRun, AFullStoreWithAnIdlePlayerKeepsSelling) {
+    fs::path dir = Folder("full_store");
+    ASSERT_EQ(RunGame(dir, "--frames 20001 --script " + PlayScript("full_store_idle")), 0);
+    auto early = Load(dir / "full_store_12000.json");
+    auto late = Load(dir / "full_store_20000.json");
+    ASSERT_TRUE(late["checkstand"]["cashier_takeon"].get<bool>());
+    // About 130 s apart: many customers' worth of money.
+    EXPECT_GE(late["checkstand"]["money"].get<int>() - early["checkstand"]["money"].get<int>(), 600);
+    int atTill = 0;
+    for (auto& c : late["customers"]) atTill += c["state"] == "CustomerGotoCheckstandState";
+    EXPECT_LT(atTill, static_cast<int>(late["customers"].size())) << late["customers"].dump();
+    for (auto* d : {&early, &late})
+        for (auto& group : {(*d)["customers"], (*d)["assistants"]})
+            for (auto& f : group) EXPECT_NEAR(f["position"][1].get<double>(), 0.0, 0.01) << f.dump();
+}
