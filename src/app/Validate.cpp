@@ -66,6 +66,16 @@ std::vector<std::string> ValidateContent(const std::string& dir) {
             else if (stem == "Music") CheckTable<DRMusic>(*doc, path, errors);
             else if (stem == "Sound") CheckTable<DRSound>(*doc, path, errors);
             else errors.push_back(path + ": $: no data table of this name is known");
+        } else if (top == "Art") {
+            // The store's look is read by the window's renderer, which checks
+            // every colour as it loads; here only its outline is checked.
+            if (!doc->is_object()) {
+                errors.push_back(path + ": $: expected an object with \"roles\", \"figures\" and \"levels\"");
+                continue;
+            }
+            for (auto& [key, value] : doc->items())
+                if ((key != "roles" && key != "figures" && key != "levels") || !value.is_object())
+                    errors.push_back(path + ": $." + key + ": expected one of the objects \"roles\", \"figures\", \"levels\"");
         } else if (top == "Localization") {
             Localization l;
             if (!l.Load(resolver, stem, &err)) errors.push_back(err);

@@ -1,5 +1,7 @@
 #include "app/WindowRunner.h"
 
+#include "app/Script.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "game/ui/UITouchForm.h"
 
 #ifdef SHOPKEEPER_HAS_WINDOW
+#include "render/ArtStyle.h"
 #include "render/AudioMixer.h"
 #include "render/Renderer.h"
 #include "render/UiRenderer.h"
@@ -74,6 +77,7 @@ public:
                 if (touch) touch->PointerUp(e.PointerId);
                 break;
             case InputEventType::KeyDown:
+                if (e.KeyCode == render::Key::F11) break;  // the window's own key
                 if (e.KeyCode == render::Key::Escape) {
                     if (!e.Repeat && touch) touch->BackKey();
                 } else {
@@ -147,26 +151,63 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
 
     render::UiRenderer ui;
     ui.Init((fs::path(options.contentDir) / "UI" / "Sprites").string());
+    render::ArtStyle style;
+    if (!style.Load((fs::path(options.contentDir) / "Art" / "Style.json").string(), &error))
+        Log::Warning("the store's look cannot be read ({}); plain shapes are drawn", error);
+    renderer.SetStyle(style);
     InputRouter input;
+
+    Script script;
+    bool scripted = !run.scriptPath.empty();
+    ManualWallClock* wall = nullptr;
+    if (scripted) {
+        if (!script.Load(run.scriptPath, &error)) {
+            std::cerr << "shopkeeper: " << error << "\n";
+            return 1;
+        }
+        script.ApplySettings(app.settings());
+        auto clockOwned = std::make_unique<ManualWallClock>();
+        wall = clockOwned.get();
+        app.engine().SetWallClock(std::move(clockOwned));
+    }
+    const std::vector<std::string> noWarnings;
 
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
-    double drawSeconds = 0;
+    double drawSeconds = 0, wallMs = 0;
     int64_t drawnFrames = 0;
     bool running = true;
+    // The user interface as it was last drawn: presses are tested against
+    // what the player saw, and the UI is laid out once a frame.
+    UiFrame shown = CollectUi(app.engine(), UiScreen::ForPixels(window.DrawableWidth(), window.DrawableHeight()), false);
     for (int64_t frame = 1; running; ++frame) {
-        UiScreen screen = UiScreen::ForPixels(window.DrawableWidth(), window.DrawableHeight());
-        UiFrame before = CollectUi(app.engine(), screen, false);
         for (const render::InputEvent& e : window.PollEvents()) {
             if (e.Type == render::InputEventType::Quit) running = false;
-            input.Handle(e, before);
+            if (e.Type == render::InputEventType::KeyDown && e.KeyCode == render::Key::F11 && !e.Repeat)
+                window.ToggleFullscreen();
+            input.Handle(e, shown);
         }
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
+        if (window.IsMinimized() && !scripted) {
+            // Nothing is on screen: the game waits, its time does not run.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            --frame;
+            continue;
+        }
         if (dt > 0.1f) dt = 0.1f;  // a stall is not a leap in game time
+        if (scripted) {
+            dt = 1.0f / 60;
+            script.BeforeFrame(app, frame - 1, noWarnings);
+            wallMs += dt * 1000.0;
+            auto whole = static_cast<int64_t>(wallMs);
+            wall->Advance(whole);
+            wallMs -= static_cast<double>(whole);
+        }
         app.Frame(dt);
         window.UpdateCameraScreens();
+        UiScreen screen = UiScreen::ForPixels(window.DrawableWidth(), window.DrawableHeight());
 
         auto drawStart = clock::now();
         render::Overlay& overlay = renderer.overlay();
@@ -178,21 +219,25 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
         } else {
             overlay.Begin(window.DrawableWidth(), window.DrawableHeight());
         }
-        ui.Draw(CollectUi(app.engine(), screen), overlay);
+        shown = CollectUi(app.engine(), screen);
+        ui.Draw(shown, overlay);
         overlay.End();
+
+        bool lastFrame = run.frames > 0 && frame >= run.frames;
+        if (lastFrame && !run.screenshotPath.empty() && !window.SaveScreenshot(run.screenshotPath))
+            std::cerr << "shopkeeper: cannot write the screenshot " << run.screenshotPath << "\n";
+        // The swap is part of the frame's cost: the software rasteriser
+        // finishes its work there.
+        window.SwapBuffers();
         drawSeconds += std::chrono::duration<double>(clock::now() - drawStart).count();
         ++drawnFrames;
-
-        if (run.frames > 0 && frame >= run.frames) {
+        if (lastFrame) {
             running = false;
             auto st = renderer.LastStats();
             Log::Info("last frame: {} meshes, {} shadows, {} glyphs, {} draw calls", st.Meshes, st.Shadows, st.Glyphs, st.DrawCalls);
-            Log::Info("drawing took {:.2f} ms a frame on average over {} frames", 1000 * drawSeconds / drawnFrames,
-                      drawnFrames);
-            if (!run.screenshotPath.empty() && !window.SaveScreenshot(run.screenshotPath))
-                std::cerr << "shopkeeper: cannot write the screenshot " << run.screenshotPath << "\n";
+            Log::Info("drawing took {:.2f} ms a frame on average over {} frames (buffer swap included)",
+                      1000 * drawSeconds / drawnFrames, drawnFrames);
         }
-        window.SwapBuffers();
         // Without vsync (a virtual display) the loop would spin; hold 60 frames a second.
         auto spent = clock::now() - now;
         auto budget = std::chrono::microseconds(16667);

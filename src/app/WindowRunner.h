@@ -9,6 +9,10 @@ namespace sk::game {
 struct WindowOptions {
     int64_t frames = 0;          // 0: until the window is closed
     std::string screenshotPath;  // written after the last frame
+    // Scripted play (see Script.h): the game then steps a fixed 1/60 s a
+    // frame with the wall clock moving along, as a headless run does, so a
+    // screenshot shows the same moment every time.
+    std::string scriptPath;
 };
 int RunWindow(const AppOptions& app, const WindowOptions& window = {});
 

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     cli.add_option("--save", app.savePath, "Save file (default: the user's data directory)");
     cli.add_option("--content", app.contentDir, "Content folder")->check(CLI::ExistingDirectory);
     cli.add_option("--dump", run.dumpPath, "Write the state as JSON when the run ends");
-    cli.add_option("--script", run.scriptPath, "Scripted play for a headless run (see README)")->check(CLI::ExistingFile);
+    cli.add_option("--script", run.scriptPath, "Scripted play (see README); in a window it fixes the frame time too")->check(CLI::ExistingFile);
     WindowOptions window;
     cli.add_option("--screenshot", window.screenshotPath, "In a window: save a PNG after --frames frames");
 
@@ -51,5 +51,6 @@ int main(int argc, char** argv) {
     if (*save) return RunSaveCommand(app.savePath, saveAction, saveFile);
     if (headless) return RunHeadless(app, run);
     window.frames = cli.count("--frames") ? run.frames : 0;
+    window.scriptPath = run.scriptPath;
     return RunWindow(app, window);
 }

@@ -16,6 +16,14 @@ namespace sk::render {
 struct FigurePose {
     Vector3 Offset{};      // in the figure's own axes
     Quaternion Tilt{};     // applied after its own rotation
+    // The limbs of the drawn figure, in degrees about the hip and shoulder
+    // (positive swings forward). The left side mirrors the right.
+    float LegSwing = 0;
+    float ArmSwing = 0;
+    float ArmsRaised = 0;  // both arms lifted forward: holding a load, handing money
+    float HeadNod = 0;
+    bool Carrying = false;
+    bool Riding = false;
 };
 
 FigurePose PoseFor(const Animator& animator);

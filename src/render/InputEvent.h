@@ -7,7 +7,7 @@ namespace sk::render {
 
 enum class InputEventType { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Resize, Quit };
 
-enum class Key { Unknown, W, A, S, D, Up, Down, Left, Right, Escape };
+enum class Key { Unknown, W, A, S, D, Up, Down, Left, Right, Escape, F11 };
 
 struct InputEvent {
     InputEventType Type = InputEventType::Quit;

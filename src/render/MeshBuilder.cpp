@@ -86,33 +86,32 @@ void AppendHemisphere(std::vector<ProfilePoint>& p, float radius, float cy, int 
     }
 }
 
-MeshData Sphere() {
+MeshData Sphere(int rings = 16, int segments = 24) {
     MeshData m;
     std::vector<ProfilePoint> p;
-    const int rings = 16;
     for (int i = 0; i <= rings; ++i) {
         float t = -kPi * 0.5f + kPi * i / rings;
         float nr = std::cos(t), ny = std::sin(t);
         p.push_back({0.5f * nr, 0.5f * ny, nr, ny});
     }
-    AddRevolution(m, p, 24);
+    AddRevolution(m, p, segments);
     return m;
 }
 
-MeshData Cylinder() {
+MeshData Cylinder(int segments = 24) {
     MeshData m;
-    AddRevolution(m, {{0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}}, 24);
-    AddDisc(m, 1, 0.5f, 1, 24);
-    AddDisc(m, -1, 0.5f, -1, 24);
+    AddRevolution(m, {{0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}}, segments);
+    AddDisc(m, 1, 0.5f, 1, segments);
+    AddDisc(m, -1, 0.5f, -1, segments);
     return m;
 }
 
-MeshData Capsule() {
+MeshData Capsule(int rings = 8, int segments = 20) {
     MeshData m;
     std::vector<ProfilePoint> p;
-    AppendHemisphere(p, 0.5f, -0.5f, -1, 8, false);  // south pole up to the equator
-    AppendHemisphere(p, 0.5f, 0.5f, 1, 8, true);     // equator up to the north pole
-    AddRevolution(m, p, 20);
+    AppendHemisphere(p, 0.5f, -0.5f, -1, rings, false);  // south pole up to the equator
+    AppendHemisphere(p, 0.5f, 0.5f, 1, rings, true);     // equator up to the north pole
+    AddRevolution(m, p, segments);
     return m;
 }
 
@@ -169,6 +168,16 @@ MeshData BuildPrimitive(PrimitiveShape shape) {
         case PrimitiveShape::Ring: return BuildRingArc(1);
     }
     return Box();
+}
+
+MeshData BuildLowPoly(PrimitiveShape shape) {
+    switch (shape) {
+        case PrimitiveShape::Cylinder: return Cylinder(10);
+        case PrimitiveShape::Sphere: return Sphere(6, 10);
+        case PrimitiveShape::Capsule: return Capsule(3, 10);
+        case PrimitiveShape::Ring: return BuildRingArc(1, 0.4f, 0.5f, 40);
+        default: return BuildPrimitive(shape);
+    }
 }
 
 Vector3 PrimitiveHalfExtents(PrimitiveShape shape) {

@@ -29,6 +29,9 @@ struct MeshData {
 // Ring here is the full circle.
 MeshData BuildPrimitive(PrimitiveShape shape);
 
+// The same shapes with few faces, for the models built of many parts.
+MeshData BuildLowPoly(PrimitiveShape shape);
+
 // The ring's arc for a share of the full circle in 0..1 (values outside are
 // clamped): from +z, clockwise seen from above, between the two radii.
 MeshData BuildRingArc(float fraction, float innerRadius = 0.4f, float outerRadius = 0.5f, int fullSegments = 72);

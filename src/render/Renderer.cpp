@@ -51,10 +51,52 @@ void main() {
 }
 )";
 
+// The world's models: one stream of coloured vertices already in world space.
+const char* kBatchVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec4 a_Color;
+uniform mat4 u_ViewProj;
+out vec3 v_Normal;
+out vec4 v_Color;
+void main() {
+    v_Normal = a_Normal;
+    v_Color = a_Color;
+    gl_Position = u_ViewProj * vec4(a_Position, 1.0);
+}
+)";
+
+const char* kBatchFragment = R"(#version 300 es
+precision mediump float;
+in vec3 v_Normal;
+in vec4 v_Color;
+uniform vec3 u_SunDirection;
+uniform vec3 u_SunColor;
+uniform vec3 u_Ambient;
+out vec4 o_Color;
+void main() {
+    vec3 n = normalize(v_Normal);
+    if (!gl_FrontFacing) n = -n;
+    float lambert = max(dot(n, -u_SunDirection), 0.0);
+    vec3 ambient = u_Ambient * (0.8 + 0.2 * n.y);
+    o_Color = vec4(v_Color.rgb * (ambient + u_SunColor * lambert), v_Color.a);
+}
+)";
+
 // The sun when the scene has no Light: high, from behind the usual camera.
 const Vector3 kDefaultSun = Vector3{0.35f, -1.0f, 0.55f}.Normalized();
 const Color kDefaultSunColor{0.75f, 0.72f, 0.68f, 1};
 const Color kDefaultAmbient{0.42f, 0.45f, 0.52f, 1};
+
+constexpr float kMinLabelPixels = 18;
+
+// How many screen pixels a label line `height` world units tall at `at` takes.
+float LabelPixels(const Camera& camera, const Vector3& at, float height) {
+    Vector3 p = camera.WorldToScreenPoint(at);
+    if (p.z <= 0) return 0;
+    Vector3 q = camera.WorldToScreenPoint(at + camera.transform().Up() * height);
+    return std::fabs(q.y - p.y);
+}
 
 bool IsFlat(PrimitiveShape s) {
     return s == PrimitiveShape::Plane || s == PrimitiveShape::Quad || s == PrimitiveShape::Ring;
@@ -92,7 +134,21 @@ void Renderer::UploadMesh(GpuMesh& m, const MeshData& data, bool dynamic) {
 bool Renderer::Init(std::string* error, const std::string& fontPath) {
     if (m_Ready) return true;
     if (!m_Lit.Build(kLitVertex, kLitFragment, error)) return false;
+    if (!m_LitBatch.Build(kBatchVertex, kBatchFragment, error)) return false;
     if (!m_Batch.Init(error)) return false;
+    glGenVertexArrays(1, &m_BatchMesh.Vao);
+    glGenBuffers(1, &m_BatchMesh.Vbo);
+    glGenBuffers(1, &m_BatchMesh.Ibo);
+    glBindVertexArray(m_BatchMesh.Vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_BatchMesh.Vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_BatchMesh.Ibo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, Position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, Normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BatchVertex), reinterpret_cast<void*>(offsetof(BatchVertex, Rgba)));
+    glBindVertexArray(0);
     for (int i = 0; i < 7; ++i) UploadMesh(m_Meshes[i], BuildPrimitive(static_cast<PrimitiveShape>(i)), false);
     const uint8_t white[4] = {255, 255, 255, 255};
     m_White = CreateTextureRgba(1, 1, white);
@@ -107,7 +163,7 @@ bool Renderer::Init(std::string* error, const std::string& fontPath) {
 void Renderer::Shutdown() {
     if (!m_Ready) return;
     for (GpuMesh* m : {&m_Meshes[0], &m_Meshes[1], &m_Meshes[2], &m_Meshes[3], &m_Meshes[4], &m_Meshes[5],
-                       &m_Meshes[6], &m_Ring}) {
+                       &m_Meshes[6], &m_Ring, &m_BatchMesh}) {
         if (m->Vao) glDeleteVertexArrays(1, &m->Vao);
         if (m->Vbo) glDeleteBuffers(1, &m->Vbo);
         if (m->Ibo) glDeleteBuffers(1, &m->Ibo);
@@ -118,6 +174,7 @@ void Renderer::Shutdown() {
     m_Text.Destroy();
     m_Batch.Destroy();
     m_Lit.Destroy();
+    m_LitBatch.Destroy();
     m_Overlay.reset();
     m_Ready = false;
 }
@@ -129,8 +186,17 @@ Texture Renderer::LoadTexture(const std::string& path) {
     return t;
 }
 
+namespace {
+unsigned SeedOf(const void* p) {
+    auto v = static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p));
+    v ^= v >> 17;
+    v *= 0x9E3779B1u;
+    return static_cast<unsigned>(v ^ (v >> 29));
+}
+}  // namespace
+
 void Renderer::Collect(GameObject& go, const Vector3& parentPos, const Quaternion& parentRot,
-                       const Vector3& parentScale) {
+                       const Vector3& parentScale, const Context& parent) {
     if (!go.IsAlive() || !go.ActiveSelf()) return;
     // The same composition as Transform::Position/Rotation/LossyScale, done
     // once down the tree instead of once per object up the tree.
@@ -138,22 +204,60 @@ void Renderer::Collect(GameObject& go, const Vector3& parentPos, const Quaternio
     Vector3 pos = parentPos + parentRot * Vector3::Scale(parentScale, t.LocalPosition());
     Quaternion rot = (parentRot * t.LocalRotation()).Normalized();
     Vector3 scale = Vector3::Scale(parentScale, t.LocalScale());
+    Context ctx = parent;
+    ctx.ParentName = &go.name();
+    if (parent.Role.empty()) {
+        std::string role = m_Style.RoleFor(go.name());
+        if (!role.empty()) {
+            ctx.Role = role;
+            ctx.Seed = SeedOf(&go);
+        }
+    }
     if (const auto* anim = go.GetComponent<Animator>(); anim && anim->IsActiveAndEnabled()) {
         FigurePose pose = PoseFor(*anim);
         pos += rot * pose.Offset;
         rot = (rot * pose.Tilt).Normalized();
+        ctx.Anim = anim;
     }
+    static const std::string kNone;
+    const std::string& parentName = parent.ParentName ? *parent.ParentName : kNone;
     for (const auto& c : go.Components()) {
         if (!c->IsAlive() || !c->Enabled()) continue;
         if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
-            MeshItem item;
-            item.World = Matrix4::TRS(pos, rot, scale);
-            item.Tint = mr->EffectiveColor();
-            item.Shape = mr->Mesh;
-            item.RingFraction = mr->Mesh == PrimitiveShape::Ring ? RingFractionFromAngle(mr->GetFloat("_Angle", 361)) : 1;
-            item.CastShadows = mr->CastShadows;
-            item.Depth = m_View.MultiplyPoint3x4(pos).z;
-            (item.Tint.a < 0.999f ? m_Transparent : m_Opaque).push_back(item);
+            Color tint = mr->EffectiveColor();
+            Matrix4 world = Matrix4::TRS(pos, rot, scale);
+            if (tint.a < 0.999f) {
+                MeshItem item;
+                item.World = world;
+                item.Tint = tint;
+                item.Shape = mr->Mesh;
+                item.RingFraction = mr->Mesh == PrimitiveShape::Ring ? RingFractionFromAngle(mr->GetFloat("_Angle", 361)) : 1;
+                item.CastShadows = mr->CastShadows;
+                item.Depth = m_View.MultiplyPoint3x4(pos).z;
+                m_Transparent.push_back(item);
+                continue;
+            }
+            if (mr->CastShadows) m_Casters.push_back({world, mr->Mesh});
+            ++m_Stats.Meshes;
+            if (!ctx.Role.empty() && mr->Mesh == PrimitiveShape::Capsule && (go.name() == "Body" || go.name() == "Model")) {
+                FigurePose pose = ctx.Anim ? PoseFor(*ctx.Anim) : FigurePose{};
+                Vector3 feet = pos + rot * Vector3{0, -scale.y, 0};
+                m_Solid.AddFigure(feet, rot, 2 * scale.y, m_Style.Look(ctx.Role, ctx.Seed), pose);
+                continue;
+            }
+            PropKind kind = PropKindFor(go.name(), parentName, mr->Mesh);
+            if (kind != PropKind::None) {
+                m_Solid.AddProp(kind, world, *m_Palette, SeedOf(&go), tint);
+                continue;
+            }
+            switch (mr->Mesh) {
+                case PrimitiveShape::Ring:
+                    m_Flat.AddRing(world, RingFractionFromAngle(mr->GetFloat("_Angle", 361)), tint);
+                    break;
+                case PrimitiveShape::Quad:
+                case PrimitiveShape::Plane: m_Flat.AddShape(mr->Mesh, world, tint); break;
+                default: m_Solid.AddShape(mr->Mesh, world, tint); break;
+            }
         } else if (auto* tm = dynamic_cast<const TextMesh*>(c.get())) {
             if (!tm->Text.empty()) m_Texts.push_back({tm, pos, std::fabs(scale.y)});
         } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
@@ -165,7 +269,36 @@ void Renderer::Collect(GameObject& go, const Vector3& parentPos, const Quaternio
             }
         }
     }
-    for (const auto& child : go.Children()) Collect(*child, pos, rot, scale);
+    for (const auto& child : go.Children()) Collect(*child, pos, rot, scale, ctx);
+}
+
+void Renderer::DrawBatch(const ModelBatch& batch, const Camera& camera, bool cull) {
+    if (batch.Indices.empty()) return;
+    m_LitBatch.Use();
+    Matrix4 viewProj = camera.ViewProjectionMatrix();
+    glUniformMatrix4fv(m_LitBatch.Uniform("u_ViewProj"), 1, GL_FALSE, viewProj.m);
+    Vector3 sun = m_Light ? m_LightForward.Normalized() : kDefaultSun;
+    Color sunColor = m_Light ? m_Light->Color : kDefaultSunColor;
+    float intensity = m_Light ? m_Light->Intensity : 1;
+    Color ambient = m_Light ? m_Light->Ambient : kDefaultAmbient;
+    glUniform3f(m_LitBatch.Uniform("u_SunDirection"), sun.x, sun.y, sun.z);
+    glUniform3f(m_LitBatch.Uniform("u_SunColor"), sunColor.r * intensity, sunColor.g * intensity, sunColor.b * intensity);
+    glUniform3f(m_LitBatch.Uniform("u_Ambient"), ambient.r, ambient.g, ambient.b);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    if (cull)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    glBindVertexArray(m_BatchMesh.Vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_BatchMesh.Vbo);
+    glBufferData(GL_ARRAY_BUFFER, batch.Vertices.size() * sizeof(BatchVertex), batch.Vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, batch.Indices.size() * sizeof(uint32_t), batch.Indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.Indices.size()), GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    ++m_Stats.DrawCalls;
 }
 
 void Renderer::DrawMeshes(const std::vector<MeshItem>& items, const Camera& camera, bool transparent) {
@@ -222,8 +355,7 @@ void Renderer::DrawMeshes(const std::vector<MeshItem>& items, const Camera& came
 
 void Renderer::DrawShadows() {
     const Vector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    auto one = [&](const MeshItem& it) {
-        if (!it.CastShadows) return;
+    auto one = [&](const auto& it) {
         auto disc = ComputeBlobShadow(it.World, it.Shape, m_ShadowSettings);
         if (!disc) return;
         Vector3 c = disc->Center;
@@ -232,8 +364,9 @@ void Renderer::DrawShadows() {
         m_Batch.AddQuad(m_Disc.Id, false, p, uv, Color{0, 0, 0, disc->Alpha});
         ++m_Stats.Shadows;
     };
-    for (const MeshItem& it : m_Opaque) one(it);
-    for (const MeshItem& it : m_Transparent) one(it);
+    for (const ShadowCaster& it : m_Casters) one(it);
+    for (const MeshItem& it : m_Transparent)
+        if (it.CastShadows) one(it);
 }
 
 void Renderer::DrawBillboards(const Camera& camera) {
@@ -254,6 +387,9 @@ void Renderer::DrawBillboards(const Camera& camera) {
     std::sort(m_Texts.begin(), m_Texts.end(), [&](const TextItem& a, const TextItem& b) {
         return view.MultiplyPoint3x4(a.Position).z > view.MultiplyPoint3x4(b.Position).z;
     });
+    // World labels stay readable: at least kMinLabelPixels tall on a
+    // 720-line screen, drawn over a dark outline.
+    const float minPixels = kMinLabelPixels * camera.ScreenHeight / 720.0f;
     for (const TextItem& t : m_Texts) {
         if (!t.Text->FontName.empty() && m_WarnedFonts.insert(t.Text->FontName).second)
             Log::Info("label font \"{}\" is drawn with {}", t.Text->FontName, font.Path());
@@ -261,14 +397,28 @@ void Renderer::DrawBillboards(const Camera& camera) {
         m_GlyphQuads.clear();
         Vector2 size = font.Layout(t.Text->Text, pivot.x, &m_GlyphQuads);
         unsigned tex = m_Text.Sync();
-        float k = t.Text->CharacterSize * t.Scale / font.LineHeight();
+        float lineWorld = t.Text->CharacterSize * t.Scale;
+        float linePixels = LabelPixels(camera, t.Position, lineWorld);
+        if (linePixels <= 0.5f) continue;
+        float grow = linePixels < minPixels ? minPixels / linePixels : 1.0f;
+        float k = lineWorld * grow / font.LineHeight();
+        float pixel = lineWorld * grow / (linePixels * grow);  // one screen pixel in world units
         float ox = -pivot.x * size.x, oy = -pivot.y * size.y;
-        for (const Font::Quad& g : m_GlyphQuads) {
-            auto at = [&](float x, float y) { return t.Position + right * ((x + ox) * k) - up * ((y + oy) * k); };
-            Vector3 q[4] = {at(g.X0, g.Y1), at(g.X1, g.Y1), at(g.X1, g.Y0), at(g.X0, g.Y0)};
-            Vector2 guv[4] = {{g.U0, g.V1}, {g.U1, g.V1}, {g.U1, g.V0}, {g.U0, g.V0}};
-            m_Batch.AddQuad(tex, true, q, guv, t.Text->Color);
-            ++m_Stats.Glyphs;
+        // Light letters get a dark rim, dark letters a light one.
+        const Color& ink = t.Text->Color;
+        bool darkInk = 0.3f * ink.r + 0.59f * ink.g + 0.11f * ink.b < 0.45f;
+        Color outline = darkInk ? Color{1, 1, 1, 0.9f * ink.a} : Color{0.12f, 0.1f, 0.14f, 0.85f * ink.a};
+        const Vector2 rim[8] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}, {0.7f, 0.7f}};
+        float width = std::max(1.5f, 0.08f * linePixels * grow);
+        for (int pass = 0; pass < 9; ++pass) {
+            Vector3 shift = pass < 8 ? (right * rim[pass].x + up * rim[pass].y) * (width * pixel) : Vector3{};
+            for (const Font::Quad& g : m_GlyphQuads) {
+                auto at = [&](float x, float y) { return t.Position + shift + right * ((x + ox) * k) - up * ((y + oy) * k); };
+                Vector3 q[4] = {at(g.X0, g.Y1), at(g.X1, g.Y1), at(g.X1, g.Y0), at(g.X0, g.Y0)};
+                Vector2 guv[4] = {{g.U0, g.V1}, {g.U1, g.V1}, {g.U1, g.V0}, {g.U0, g.V0}};
+                m_Batch.AddQuad(tex, true, q, guv, pass < 8 ? outline : t.Text->Color);
+                if (pass == 8) ++m_Stats.Glyphs;
+            }
         }
     }
 }
@@ -281,12 +431,30 @@ void Renderer::DrawWorld(Engine& engine, Camera& camera) {
     m_Texts.clear();
     m_ParticleSystems.clear();
     m_Light = nullptr;
+    m_Casters.clear();
+    m_Solid.Clear();
+    m_Flat.Clear();
     m_View = camera.ViewMatrix();
+    // The palette of the level on show: its scene is named after the level.
+    m_Palette = &m_Style.Palette("");
+    bool inLevel = false;
+    for (Scene* s : engine.Scenes()) {
+        const std::string& n = s->name();
+        size_t slash = n.find_last_of('/');
+        std::string shortName = slash == std::string::npos ? n : n.substr(slash + 1);
+        if (shortName.rfind("level_", 0) == 0) {
+            m_Palette = &m_Style.Palette(shortName);
+            inLevel = true;
+        }
+    }
     for (Scene* s : engine.Scenes())
-        for (const auto& root : s->RootObjects()) Collect(*root, {}, Quaternion::Identity(), Vector3::One());
+        for (const auto& root : s->RootObjects()) Collect(*root, {}, Quaternion::Identity(), Vector3::One(), Context{});
 
     glViewport(0, 0, camera.ScreenWidth, camera.ScreenHeight);
-    const Color& bg = camera.BackgroundColor;
+    // Around the store lies the level's own ground, so no view shows empty background.
+    if (inLevel)
+        m_Solid.AddPart(PrimitiveShape::Box, Matrix4::Identity(), {0, -0.2f, 0}, {400, 0.2f, 400}, m_Palette->Background);
+    const Color& bg = inLevel ? m_Palette->Background : camera.BackgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -294,7 +462,8 @@ void Renderer::DrawWorld(Engine& engine, Camera& camera) {
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
 
-    DrawMeshes(m_Opaque, camera, false);
+    DrawBatch(m_Solid, camera, true);
+    DrawBatch(m_Flat, camera, false);
 
     // Shadows, then see-through shapes and sprites, all blended over the
     // solid world without writing depth.

@@ -12,17 +12,20 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Matrix4.h"
 #include "engine/scene3d/MeshRenderer.h"
+#include "render/ArtStyle.h"
 #include "render/BlobShadow.h"
 #include "render/Overlay.h"
 #include "render/Shader.h"
 #include "render/SpriteBatch.h"
 #include "render/TextAtlas.h"
 #include "render/Texture.h"
+#include "render/WorldModels.h"
 
 namespace sk {
 class TextMesh;
 class ParticleSystem;
 class Light;
+class Animator;
 }  // namespace sk
 
 namespace sk::render {
@@ -44,6 +47,9 @@ public:
 
     // Builds the shaders and the shape meshes. `fontPath` empty: the default font.
     bool Init(std::string* error, const std::string& fontPath = "");
+    // The look of figures, props and levels (content/Art/Style.json); without
+    // it the built-in look is used.
+    void SetStyle(const ArtStyle& style) { m_Style = style; }
     void Shutdown();
 
     // Clears the camera's screen to its background colour and draws the world.
@@ -75,13 +81,32 @@ private:
         float Scale;
     };
 
-    void Collect(GameObject& go, const Vector3& parentPos, const Quaternion& parentRot, const Vector3& parentScale);
+    // What the walk down the tree knows about where it is.
+    struct Context {
+        const std::string* ParentName = nullptr;
+        std::string Role;  // the look set of the figure being walked, if any
+        unsigned Seed = 0;
+        const ::sk::Animator* Anim = nullptr;
+    };
+    void Collect(GameObject& go, const Vector3& parentPos, const Quaternion& parentRot, const Vector3& parentScale,
+                 const Context& ctx);
+    void DrawBatch(const ModelBatch& batch, const Camera& camera, bool cull);
     void DrawMeshes(const std::vector<MeshItem>& items, const Camera& camera, bool transparent);
     void DrawShadows();
     void DrawBillboards(const Camera& camera);
     void UploadMesh(GpuMesh& m, const struct MeshData& data, bool dynamic);
 
     Shader m_Lit;
+    Shader m_LitBatch;
+    GpuMesh m_BatchMesh;
+    ModelBatch m_Solid, m_Flat;
+    ArtStyle m_Style;
+    const LevelPalette* m_Palette = nullptr;
+    struct ShadowCaster {
+        Matrix4 World;
+        PrimitiveShape Shape;
+    };
+    std::vector<ShadowCaster> m_Casters;
     GpuMesh m_Meshes[7];
     GpuMesh m_Ring;
     SpriteBatch m_Batch;

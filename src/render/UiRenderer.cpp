@@ -140,6 +140,8 @@ void UiRenderer::AfterWorld(const Camera& camera, Overlay& overlay) {
         if (p.z <= 0) continue;
         float line = std::fabs(up.y - p.y);
         if (line < 2) continue;
+        // The world pass grows small labels to the same least height.
+        line = std::max(line, 18.0f * static_cast<float>(camera.ScreenHeight) / 720.0f);
         std::string plain = StripRichText(tm->Text, "  ");
         // The world pass centres a label on its text without the spaces at its end.
         while (!plain.empty() && plain.back() == ' ') plain.pop_back();

@@ -35,6 +35,7 @@ Key MapKey(SDL_Keycode k) {
         case SDLK_LEFT: return Key::Left;
         case SDLK_RIGHT: return Key::Right;
         case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_F11: return Key::F11;
         default: return Key::Unknown;
     }
 }
@@ -129,6 +130,15 @@ std::vector<InputEvent> Window::PollEvents() {
                 e.Type = InputEventType::Quit;
                 break;
             case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED || ev.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                    m_Minimized = true;
+                    continue;
+                }
+                if (ev.window.event == SDL_WINDOWEVENT_RESTORED || ev.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    m_Minimized = false;
+                    continue;
+                }
                 if (ev.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) continue;
                 RefreshDrawableSize();
                 e.Type = InputEventType::Resize;
@@ -168,6 +178,18 @@ std::vector<InputEvent> Window::PollEvents() {
         out.push_back(e);
     }
     return out;
+}
+
+void Window::ToggleFullscreen() {
+    if (!m_Window) return;
+    bool full = (SDL_GetWindowFlags(Sdl(m_Window)) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(Sdl(m_Window), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        Log::Warning("cannot switch full screen: {}", SDL_GetError());
+    RefreshDrawableSize();
+}
+
+bool Window::IsFullscreen() const {
+    return m_Window && (SDL_GetWindowFlags(Sdl(m_Window)) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 void Window::SwapBuffers() {

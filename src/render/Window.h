@@ -28,6 +28,11 @@ public:
     // Everything that happened since the last call, oldest first.
     std::vector<InputEvent> PollEvents();
     void SwapBuffers();
+    // Between the desktop's full screen and a window (F11).
+    void ToggleFullscreen();
+    bool IsFullscreen() const;
+    // Minimized or hidden: nothing on screen to draw for.
+    bool IsMinimized() const { return m_Minimized; }
 
     // Size of the picture in pixels (differs from the window size on high-DPI screens).
     int DrawableWidth() const { return m_DrawableWidth; }
@@ -47,6 +52,7 @@ private:
     int m_DrawableWidth = 0, m_DrawableHeight = 0;
     int m_WindowWidth = 0, m_WindowHeight = 0;
     bool m_OwnsVideo = false;
+    bool m_Minimized = false;
 };
 
 }  // namespace sk::render
