@@ -1,7 +1,9 @@
 // Cost of one frame of the level-1 store with many customers walking: their
-// state machines, their walk requests and the navigation crowd that moves
-// them. Customers are sent between random points of the floor so that
-// everyone keeps walking while the frames are measured.
+// state machines, their walk requests, the navigation crowd that moves them
+// and the physics that places their capsule colliders (every customer has one,
+// as in the game) among the store's trigger zones. Customers are sent between
+// random points of the floor so that everyone keeps walking while the frames
+// are measured.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -25,6 +27,7 @@
 #include "engine/framework/Fsm.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavWorld.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/PlatformComponents.h"
 #include "engine/framework/SettingsStore.h"
 #include "engine/tween/TweenManager.h"
@@ -52,6 +55,7 @@ struct Store {
     std::unique_ptr<SettingsStore> settings = SettingsStore::InMemory();
     std::unique_ptr<EntityManager> entities;
     NavWorld nav;
+    PhysicsWorld physics;
     std::mt19937 random{12345};
 
     Store() {
@@ -65,6 +69,7 @@ struct Store {
         fsm.AttachTo(engine);
         tweens.AttachTo(engine);
         nav.AttachTo(engine);
+        physics.AttachTo(engine);
         nav.BakeFilter = StoreNavFilter();
         nav.BakeSettings = StoreNavSettings();
         entities = std::make_unique<EntityManager>(engine, loader, events);
@@ -146,6 +151,12 @@ void BM_StoreFrame_CustomersWalking(benchmark::State& state) {
     for (Customer* c : walkers) walking += c->Working ? 1 : 0;
     state.counters["customers"] = walking;
     state.counters["crowd"] = store.nav.CrowdAgentCount();
+    state.counters["coarse"] = store.nav.CoarseAgentCount();
+    state.counters["colliders"] = static_cast<double>(store.physics.ColliderCount());
+    // Seconds of frame per customer walking (printed with a unit prefix: 2.5u is 2.5 µs).
+    state.counters["per_customer"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                       benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_StoreFrame_CustomersWalking)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -132,4 +132,93 @@ void BM_FrameWithPlayerWalking(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithPlayerWalking)->Unit(benchmark::kMicrosecond);
 
+// A busy level-1 store as the game has it: 14 solid boxes (floor, walls,
+// shelves, storage, desk, machine), 23 trigger zones beside them, the player's
+// controller and 40 customers and assistants walking about. One fixed step
+// with everyone moving, as in the game: the static boxes stand still.
+struct BusyStore {
+    Engine e;
+    PhysicsWorld physics;
+    Scene& s = e.CreateScene("level");
+    std::vector<Transform*> walkers;
+    std::vector<Vector3> home;
+    std::vector<float> phase;
+    int64_t reports = 0;
+    float t = 0;
+
+    void Box(const char* name, Vector3 at, Vector3 size, bool trigger) {
+        GameObject* go = s.CreateGameObject(name);
+        go->transform().SetPosition(at);
+        auto* b = go->AddComponent<BoxCollider>();
+        b->Size = size;
+        b->IsTrigger = trigger;
+        if (trigger) go->AddComponent<Listener>(&reports);
+    }
+
+    BusyStore() {
+        physics.AttachTo(e);
+        Box("Floor", {0, -0.05f, 0}, {32, 0.1f, 26}, false);
+        Box("Wall_N", {0, 1.5f, 13}, {32, 3, 0.4f}, false);
+        Box("Wall_S", {0, 1.5f, -13}, {32, 3, 0.4f}, false);
+        Box("Wall_E", {16, 1.5f, 0}, {0.4f, 3, 26}, false);
+        Box("Wall_W", {-16, 1.5f, 0}, {0.4f, 3, 26}, false);
+        for (float x : {-4.0f, 0.0f, 4.0f})
+            for (float z : {4.0f, -1.0f}) {
+                Box("Shelf", {x, 0.6f, z}, {2.2f, 1.2f, 0.8f}, false);
+                Box("ShelfZone", {x, 0.5f, z - 1.2f}, {2, 1, 1.2f}, true);
+                Box("ShelfStandZone", {x, 0.5f, z + 1.2f}, {2, 1, 1.2f}, true);
+            }
+        Box("Crates", {-11, 0.75f, 8.8f}, {3, 1.5f, 1.6f}, false);
+        Box("Desk", {8, 0.5f, -5.2f}, {3, 1, 1}, false);
+        Box("Machine", {12, 1.1f, 6.4f}, {1.4f, 2.2f, 1}, false);
+        for (int i = 0; i < 11; ++i)
+            Box("Zone", {-12.0f + 2.4f * static_cast<float>(i), 0.5f, -9}, {1.6f, 1, 1.6f}, true);
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<float> x(-13, 13), z(-10, 10), u(0, 6.28f);
+        for (int i = 0; i < 40; ++i) {
+            GameObject* go = s.CreateGameObject("Customer");
+            Vector3 p{x(rng), 0, z(rng)};
+            go->transform().SetPosition(p);
+            auto* c = go->AddComponent<CapsuleCollider>();
+            c->Center = {0, 1, 0};
+            c->Radius = 0.35f;
+            c->Height = 2;
+            go->AddComponent<Listener>(&reports);
+            walkers.push_back(&go->transform());
+            home.push_back(p);
+            phase.push_back(u(rng));
+        }
+        GameObject* p = s.CreateGameObject("Player");
+        auto* player = p->AddComponent<CharacterController>();
+        player->Center = {0, 1.3f, 0};
+        player->Height = 2.6f;
+        walkers.push_back(&p->transform());
+        home.push_back({0, 0, -6});
+        phase.push_back(0);
+        e.Frame(0);  // everyone awake and started
+    }
+    void Walk() {
+        t += 0.02f;
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            float a = t * 0.75f + phase[i];
+            walkers[i]->SetLocalPosition(home[i] + Vector3{std::sin(a), 0, std::cos(a)} * 2.0f);
+        }
+    }
+};
+
+void BM_BusyStoreStep(benchmark::State& state) {
+    BusyStore store;
+    for (int i = 0; i < 100; ++i) {
+        store.Walk();
+        store.physics.Step();
+    }
+    for (auto _ : state) {
+        store.Walk();
+        store.physics.Step();
+    }
+    state.counters["colliders"] = static_cast<double>(store.physics.ColliderCount());
+    state.counters["pairs"] = static_cast<double>(store.physics.ContactCount());
+}
+BENCHMARK(BM_BusyStoreStep)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -23,6 +23,7 @@ Vector3 Transform::Position() const {
 void Transform::SetPosition(const Vector3& world) {
     Transform* p = Parent();
     m_LocalPosition = p ? p->InverseTransformPoint(world) : world;
+    Touch();
 }
 
 Quaternion Transform::Rotation() const {
@@ -33,6 +34,7 @@ Quaternion Transform::Rotation() const {
 void Transform::SetRotation(const Quaternion& world) {
     Transform* p = Parent();
     m_LocalRotation = p ? (p->Rotation().Inverse() * world).Normalized() : world.Normalized();
+    Touch();
 }
 
 Vector3 Transform::LossyScale() const {
@@ -121,6 +123,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
 
     me->m_Parent = newParent;
+    Touch();
     if (newParent) {
         me->m_Scene = newParent->m_Scene;
         newParent->m_Children.push_back(std::move(owned));
@@ -141,11 +144,17 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(wr);
         Vector3 ps = parent ? parent->LossyScale() : Vector3::One();
         auto safe = [](float v) { return std::fabs(v) < 1e-8f ? 1.0f : v; };
-        m_LocalScale = {ws.x / safe(ps.x), ws.y / safe(ps.y), ws.z / safe(ps.z)};
+        SetLocalScale({ws.x / safe(ps.x), ws.y / safe(ps.y), ws.z / safe(ps.z)});
     }
     bool nowActive = me->ActiveInHierarchy();
     if (wasActive && !nowActive) ComponentLife::HierarchyDeactivated(me);
     if (!wasActive && nowActive) ComponentLife::HierarchyActivated(me);
+}
+
+uint64_t Transform::ChangeStamp() const {
+    uint64_t newest = m_Changed;
+    for (Transform* p = Parent(); p; p = p->Parent()) newest = std::max(newest, p->m_Changed);
+    return newest;
 }
 
 }  // namespace sk

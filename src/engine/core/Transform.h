@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a GameObject, local to its parent, with the
 // world values derived through the parent chain.
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -11,17 +12,26 @@ class GameObject;
 
 class Transform {
 public:
-    explicit Transform(GameObject* owner) : m_Owner(owner) {}
+    explicit Transform(GameObject* owner) : m_Owner(owner), m_Changed(NextChange()) {}
 
     GameObject& gameObject() const { return *m_Owner; }
     const std::string& name() const;
 
     Vector3 LocalPosition() const { return m_LocalPosition; }
-    void SetLocalPosition(const Vector3& p) { m_LocalPosition = p; }
+    void SetLocalPosition(const Vector3& p) {
+        m_LocalPosition = p;
+        Touch();
+    }
     Quaternion LocalRotation() const { return m_LocalRotation; }
-    void SetLocalRotation(const Quaternion& q) { m_LocalRotation = q.Normalized(); }
+    void SetLocalRotation(const Quaternion& q) {
+        m_LocalRotation = q.Normalized();
+        Touch();
+    }
     Vector3 LocalScale() const { return m_LocalScale; }
-    void SetLocalScale(const Vector3& s) { m_LocalScale = s; }
+    void SetLocalScale(const Vector3& s) {
+        m_LocalScale = s;
+        Touch();
+    }
     Vector3 LocalEulerAngles() const { return m_LocalRotation.EulerAngles(); }
     void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Quaternion::Euler(e)); }
 
@@ -53,8 +63,23 @@ public:
     Transform* Find(const std::string& path) const;
     bool IsChildOf(const Transform* ancestor) const;
 
+    // When this transform's local pose or its parent last changed, on one
+    // clock shared by all transforms that only counts up. A world pose is
+    // unchanged since stamp S when no transform up the chain is newer than S,
+    // so a system caching world shapes can skip objects that stood still.
+    uint64_t LocalChangeStamp() const { return m_Changed; }
+    // The newest stamp of this transform and its ancestors.
+    uint64_t ChangeStamp() const;
+    // The newest stamp handed out so far.
+    static uint64_t LatestChangeStamp() { return s_LastChange; }
+
 private:
+    static uint64_t NextChange() { return ++s_LastChange; }
+    void Touch() { m_Changed = NextChange(); }
+
+    static inline uint64_t s_LastChange = 0;
     GameObject* m_Owner;
+    uint64_t m_Changed;
     Vector3 m_LocalPosition{};
     Quaternion m_LocalRotation{};
     Vector3 m_LocalScale{1, 1, 1};

@@ -34,6 +34,18 @@ constexpr float kHeadway = 0.05f;
 // agents it finds in that square and keeps the nearest six, so a wide range in
 // a dense crowd can miss the agent right next to it.
 float CollisionRange(float radius) { return std::max(0.75f, radius * 4.0f); }
+// Far agents of a big crowd only keep apart from those right beside them.
+float CoarseCollisionRange(float radius) { return std::max(0.5f, radius * 2.5f); }
+
+// The crowd's two avoidance settings: the full one, and the coarse one of
+// agents far from the player (one ring of samples, searched once).
+constexpr unsigned char kFullAvoidance = 0;
+constexpr unsigned char kCoarseAvoidance = 1;
+constexpr unsigned char kFullFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+constexpr unsigned char kCoarseFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION;
+// A far agent looks for shortcuts along its path once in this many steps.
+constexpr int64_t kCoarseShortcutEvery = 8;
 
 Vector3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
 
@@ -171,7 +183,12 @@ void NavWorld::RebuildCrowd() {
     avoid.adaptiveDivs = 5;
     avoid.adaptiveRings = 2;
     avoid.adaptiveDepth = 2;
-    m_Crowd->setObstacleAvoidanceParams(0, &avoid);
+    m_Crowd->setObstacleAvoidanceParams(kFullAvoidance, &avoid);
+    dtObstacleAvoidanceParams coarse = avoid;
+    coarse.adaptiveDivs = 5;
+    coarse.adaptiveRings = 1;
+    coarse.adaptiveDepth = 1;
+    m_Crowd->setObstacleAvoidanceParams(kCoarseAvoidance, &coarse);
     *m_Crowd->getEditableFilter(0) = *m_Filter;
 }
 
@@ -238,9 +255,8 @@ bool NavWorld::Join(NavAgent& agent) {
     p.collisionQueryRange = CollisionRange(agent.Radius);
     p.pathOptimizationRange = std::max(agent.Radius, 0.1f) * 30.0f;
     p.separationWeight = 2.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    p.obstacleAvoidanceType = 0;
+    p.updateFlags = kFullFlags;
+    p.obstacleAvoidanceType = kFullAvoidance;
     p.queryFilterType = 0;
     p.userData = &agent;
     const float pos[3] = {onMesh.x, onMesh.y, onMesh.z};
@@ -303,7 +319,7 @@ bool NavWorld::RequestMove(NavAgent& agent, const Vector3& target) {
     return true;
 }
 
-void NavWorld::PushParameters(NavAgent& agent) {
+void NavWorld::PushParameters(NavAgent& agent, bool coarse) {
     const dtCrowdAgent* ag = m_Crowd->getAgent(agent.m_CrowdIndex);
     float speed = std::max(0.0f, agent.Speed);
     if (agent.m_Stopped || !agent.m_HasDestination) {
@@ -317,14 +333,23 @@ void NavWorld::PushParameters(NavAgent& agent) {
     }
     dtCrowdAgentParams p = ag->params;
     float radius = std::clamp(agent.Radius, 0.0f, kMaxAgentRadius);
+    unsigned char flags = kFullFlags, avoidance = kFullAvoidance;
+    if (coarse) {
+        flags = kCoarseFlags;
+        avoidance = kCoarseAvoidance;
+        // Shortcuts in turn: each far agent on its own eighth of the steps.
+        if ((m_StepCount + agent.m_CrowdIndex) % kCoarseShortcutEvery == 0) flags |= DT_CROWD_OPTIMIZE_VIS;
+    }
     if (p.maxSpeed == speed && p.maxAcceleration == agent.Acceleration && p.radius == radius &&
-        p.height == agent.Height)
+        p.height == agent.Height && p.updateFlags == flags && p.obstacleAvoidanceType == avoidance)
         return;
+    p.updateFlags = flags;
+    p.obstacleAvoidanceType = avoidance;
     p.maxSpeed = speed;
     p.maxAcceleration = std::max(0.0f, agent.Acceleration);
     p.radius = radius;
     p.height = std::max(0.01f, agent.Height);
-    p.collisionQueryRange = CollisionRange(radius);
+    p.collisionQueryRange = coarse ? CoarseCollisionRange(radius) : CollisionRange(radius);
     p.pathOptimizationRange = std::max(radius, 0.1f) * 30.0f;
     m_Crowd->updateAgentParameters(agent.m_CrowdIndex, &p);
 }
@@ -383,8 +408,24 @@ void NavWorld::Step(float dt) {
             !Relocate(*a, a->transform().Position()))
             Leave(*a);
     }
-    for (NavAgent* a : m_Agents)
-        if (a->m_CrowdIndex >= 0) PushParameters(*a);
+    ++m_StepCount;
+    m_ByDistance.clear();
+    for (NavAgent* a : m_Agents) {
+        if (a->m_CrowdIndex < 0) continue;
+        const float* at = m_Crowd->getAgent(a->m_CrowdIndex)->npos;
+        float dx = at[0] - m_Focus.x, dz = at[2] - m_Focus.z;
+        m_ByDistance.emplace_back(dx * dx + dz * dz, a);
+    }
+    // The nearest DetailAgents first (in no particular order); the rest are far.
+    size_t careful = m_ByDistance.size();
+    if (m_HasFocus && DetailAgents >= 0 && m_ByDistance.size() > static_cast<size_t>(DetailAgents)) {
+        careful = static_cast<size_t>(DetailAgents);
+        std::nth_element(m_ByDistance.begin(), m_ByDistance.begin() + static_cast<std::ptrdiff_t>(careful),
+                         m_ByDistance.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+    }
+    m_CoarseAgents = static_cast<int>(m_ByDistance.size() - careful);
+    for (size_t i = 0; i < m_ByDistance.size(); ++i) PushParameters(*m_ByDistance[i].second, i >= careful);
     m_Crowd->update(dt, nullptr);
     for (NavAgent* a : m_Agents)
         if (a->m_CrowdIndex >= 0) WriteBack(*a, dt);

@@ -10,11 +10,22 @@
 //   3. the crowd moves everyone (paths, avoidance, separation);
 //   4. positions (and rotations) go back to the objects.
 //
+// Detail. A store packed with people would spend most of a frame on careful
+// avoidance that nobody can make out in the throng. When the game has named a
+// focus (where the player stands), the DetailAgents agents nearest it walk
+// with full care; the others of a larger crowd only keep apart from those
+// right beside them (no avoidance search), look for shortcuts along their path
+// every eighth step instead of every step and skip the path's topology checks.
+// A crowd no larger than DetailAgents, which is every normal store, walks
+// exactly as it always did; the cost of the full care stays the same however
+// many people come.
+//
 // The mesh. The game may Bake whenever a level has loaded. With AutoBake on,
 // the world also bakes the loaded scenes by itself when an agent needs a mesh
 // and the set of loaded scenes has changed since the last bake, so a level
 // load is enough to get a fitting mesh. A new mesh puts every agent back into
 // a fresh crowd at its object's position, keeping its destination.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -68,6 +79,16 @@ public:
     // What the automatic bake calls floor and leaves out; the game sets it.
     NavBakeFilter BakeFilter;
 
+    // Where the player is, for the detail of far agents (see above).
+    void SetDetailFocus(const Vector3& point) {
+        m_Focus = point;
+        m_HasFocus = true;
+    }
+    void ClearDetailFocus() { m_HasFocus = false; }
+    int DetailAgents = 64;
+    // Agents that walked with the coarse detail in the last step.
+    int CoarseAgentCount() const { return m_CoarseAgents; }
+
     // One navigation step of `dt` seconds (the attached engine's frame time).
     void Step(float dt);
 
@@ -104,7 +125,7 @@ private:
     void RebuildCrowd();
     bool Join(NavAgent& agent);
     void Leave(NavAgent& agent);
-    void PushParameters(NavAgent& agent);
+    void PushParameters(NavAgent& agent, bool coarse);
     void WriteBack(NavAgent& agent, float dt);
     void AdoptEnabledAgents(Engine& engine);
 
@@ -120,6 +141,12 @@ private:
     std::vector<NavAgent*> m_Agents;
     SceneSignature m_BakedScenes;
     bool m_BakedOnce = false;
+
+    Vector3 m_Focus{};
+    bool m_HasFocus = false;
+    int m_CoarseAgents = 0;
+    std::vector<std::pair<float, NavAgent*>> m_ByDistance;  // kept between steps
+    int64_t m_StepCount = 0;
 };
 
 }  // namespace sk

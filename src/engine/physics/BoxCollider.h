@@ -11,6 +11,11 @@ public:
     Vector3 Size{1, 1, 1};
 
     WorldShape GetWorldShape() const override;
+    ColliderShapeParams ShapeParams() const override {
+        ColliderShapeParams p = Collider::ShapeParams();
+        p.Size = Size;
+        return p;
+    }
 
     const char* TypeName() const override { return "BoxCollider"; }
     static void Reflect(FieldList<BoxCollider>& f);

@@ -14,6 +14,13 @@ public:
     int Direction = 1;
 
     WorldShape GetWorldShape() const override;
+    ColliderShapeParams ShapeParams() const override {
+        ColliderShapeParams p = Collider::ShapeParams();
+        p.Radius = Radius;
+        p.Height = Height;
+        p.Direction = Direction;
+        return p;
+    }
 
     const char* TypeName() const override { return "CapsuleCollider"; }
     static void Reflect(FieldList<CapsuleCollider>& f);

@@ -51,6 +51,12 @@ public:
     Vector3 Velocity() const { return m_Velocity; }
 
     WorldShape GetWorldShape() const override;
+    ColliderShapeParams ShapeParams() const override {
+        ColliderShapeParams p = Collider::ShapeParams();
+        p.Radius = Radius;
+        p.Height = Height;
+        return p;
+    }
 
     const char* TypeName() const override { return "CharacterController"; }
     static void Reflect(FieldList<CharacterController>& f);

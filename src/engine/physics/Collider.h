@@ -18,6 +18,18 @@ namespace sk {
 
 class PhysicsWorld;
 
+// Everything besides the transform that a collider's world shape is made
+// from; equal values with an unchanged transform give the same shape.
+struct ColliderShapeParams {
+    Vector3 Center{};
+    Vector3 Size{};
+    float Radius = 0;
+    float Height = 0;
+    int Direction = 0;
+    bool Trigger = false;
+    bool operator==(const ColliderShapeParams&) const = default;
+};
+
 class Collider : public Component {
 public:
     ~Collider() override;
@@ -29,6 +41,8 @@ public:
 
     // The shape where the object stands now (read from the transform on each call).
     virtual WorldShape GetWorldShape() const = 0;
+    // The collider's own values its shape is made from (see ColliderShapeParams).
+    virtual ColliderShapeParams ShapeParams() const { return {Center, {}, 0, 0, 0, ActsAsTrigger()}; }
     // World-space bounding box of the shape.
     Bounds GetBounds() const { return GetWorldShape().GetBounds(); }
     // True for trigger colliders; a character controller never is one.
@@ -60,6 +74,8 @@ private:
     int32_t m_WorldIndex = -1;    // slot in the world's collider list
     int32_t m_ContactCount = 0;   // trigger pairs this collider is part of
     bool m_Awake = false;
+    bool m_Moving = false;        // in the world's grid of colliders that move
+    int32_t m_StillSteps = 0;     // steps since its shape last changed
 };
 
 }  // namespace sk

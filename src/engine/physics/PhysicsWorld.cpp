@@ -190,34 +190,90 @@ void PhysicsWorld::CompactColliders() {
 
 // ------------------------------------------------------------- broad phase
 
-void PhysicsWorld::RefreshBodies() {
+// A collider that has not moved for this many steps settles into the grid
+// of colliders standing still.
+constexpr int32_t kSettleSteps = 50;
+
+bool PhysicsWorld::PlaceBody(Body& b, Collider* c) {
+    const float inv = 1.0f / m_CellSize;
+    b.Pose = c->transform().ChangeStamp();
+    b.Params = c->ShapeParams();
+    b.Shape = c->GetWorldShape();
+    b.Box = b.Shape.GetBounds();
+    if (!IsFinite(b.Box)) return false;  // a broken transform takes no part
+    b.MinCx = CellIndex(b.Box.Min.x, inv);
+    b.MinCz = CellIndex(b.Box.Min.z, inv);
+    b.MaxCx = CellIndex(b.Box.Max.x, inv);
+    b.MaxCz = CellIndex(b.Box.Max.z, inv);
+    b.Oversized = int64_t(b.MaxCx - b.MinCx + 1) * int64_t(b.MaxCz - b.MinCz + 1) > kMaxCellsPerBody;
+    return true;
+}
+
+void PhysicsWorld::RebuildBodies() {
     CompactColliders();
     m_Bodies.clear();
     m_TriggerBodies.clear();
     m_SolidBodies.clear();
-    const float inv = 1.0f / m_CellSize;
+    m_HasBrokenColliders = false;
     for (Collider* c : m_Colliders) {
         if (!c->Participates()) continue;
         Body b;
         b.C = c;
         b.Owner = &c->gameObject();
-        b.Shape = c->GetWorldShape();
-        b.Box = b.Shape.GetBounds();
-        if (!IsFinite(b.Box)) continue;  // a broken transform takes no part
-        b.Trigger = c->ActsAsTrigger();
         b.Stamp = 0;
-        b.MinCx = CellIndex(b.Box.Min.x, inv);
-        b.MinCz = CellIndex(b.Box.Min.z, inv);
-        b.MaxCx = CellIndex(b.Box.Max.x, inv);
-        b.MaxCz = CellIndex(b.Box.Max.z, inv);
-        b.Oversized = int64_t(b.MaxCx - b.MinCx + 1) * int64_t(b.MaxCz - b.MinCz + 1) > kMaxCellsPerBody;
+        if (!PlaceBody(b, c)) {
+            m_HasBrokenColliders = true;
+            continue;
+        }
+        b.Trigger = c->ActsAsTrigger();
         (b.Trigger ? m_TriggerBodies : m_SolidBodies).push_back(static_cast<int32_t>(m_Bodies.size()));
         m_Bodies.push_back(b);
     }
-    m_GridHolds = GridHolds::Nothing;
+    BuildGrid(m_Still, false);
+    BuildGrid(m_Moving, true);
     m_BodiesDirty = false;
+}
+
+void PhysicsWorld::RefreshBodies() {
     Engine* e = Engine::TryGet();
     m_BodiesFrame = e ? e->clock().FrameCount() : -1;
+    // Colliders joined, left, woke or went to sleep: the list starts again.
+    if (m_BodiesDirty || m_HasBrokenColliders) {
+        RebuildBodies();
+        return;
+    }
+    bool stillChanged = false;
+    for (Body& b : m_Bodies) {
+        Collider* c = b.C;
+        // Asked to be destroyed: out of the list from now on.
+        if (!c->Participates()) {
+            RebuildBodies();
+            return;
+        }
+        ColliderShapeParams params = c->ShapeParams();
+        if (params.Trigger != b.Trigger) {
+            RebuildBodies();
+            return;
+        }
+        if (c->transform().ChangeStamp() == b.Pose && params == b.Params) {
+            if (c->m_Moving && ++c->m_StillSteps >= kSettleSteps) {
+                c->m_Moving = false;
+                stillChanged = true;
+            }
+            continue;
+        }
+        if (!PlaceBody(b, c)) {
+            RebuildBodies();
+            return;
+        }
+        c->m_StillSteps = 0;
+        if (!c->m_Moving) {
+            c->m_Moving = true;
+            stillChanged = true;
+        }
+    }
+    if (stillChanged) BuildGrid(m_Still, false);
+    BuildGrid(m_Moving, true);
 }
 
 void PhysicsWorld::EnsureBodies() {
@@ -226,57 +282,54 @@ void PhysicsWorld::EnsureBodies() {
     if (m_BodiesDirty || frame != m_BodiesFrame) RefreshBodies();
 }
 
-int32_t PhysicsWorld::FindCell(uint64_t key) const {
-    if (m_Cells.empty()) return -1;
-    size_t mask = m_Cells.size() - 1;
+int32_t PhysicsWorld::FindCell(const Grid& grid, uint64_t key) {
+    if (grid.Cells.empty()) return -1;
+    size_t mask = grid.Cells.size() - 1;
     for (size_t i = MixKey(key) & mask;; i = (i + 1) & mask) {
-        const Cell& c = m_Cells[i];
+        const Cell& c = grid.Cells[i];
         if (c.Head < 0) return -1;
         if (c.Key == key) return static_cast<int32_t>(i);
     }
 }
 
-void PhysicsWorld::InsertEntry(int32_t cx, int32_t cz, int32_t body) {
+void PhysicsWorld::InsertEntry(Grid& grid, int32_t cx, int32_t cz, int32_t body) {
     uint64_t key = CellKey(cx, cz);
-    size_t mask = m_Cells.size() - 1;
+    size_t mask = grid.Cells.size() - 1;
     size_t i = MixKey(key) & mask;
-    while (m_Cells[i].Head >= 0 && m_Cells[i].Key != key) i = (i + 1) & mask;
-    Cell& cell = m_Cells[i];
+    while (grid.Cells[i].Head >= 0 && grid.Cells[i].Key != key) i = (i + 1) & mask;
+    Cell& cell = grid.Cells[i];
     if (cell.Head < 0) {
         cell.Key = key;
-        m_UsedCells.push_back(static_cast<int32_t>(i));
+        grid.Used.push_back(static_cast<int32_t>(i));
     }
-    m_Entries.push_back({body, cell.Head});
-    cell.Head = static_cast<int32_t>(m_Entries.size() - 1);
+    grid.Entries.push_back({body, cell.Head});
+    cell.Head = static_cast<int32_t>(grid.Entries.size() - 1);
 }
 
-void PhysicsWorld::BuildGrid(GridHolds which) {
-    for (int32_t i : m_UsedCells) m_Cells[i].Head = -1;
-    m_UsedCells.clear();
-    m_Entries.clear();
-    m_Oversized.clear();
-    m_GridHolds = which;
+void PhysicsWorld::BuildGrid(Grid& grid, bool moving) {
+    for (int32_t i : grid.Used) grid.Cells[i].Head = -1;
+    grid.Used.clear();
+    grid.Entries.clear();
+    grid.Oversized.clear();
 
-    auto holds = [&](const Body& b) {
-        return which == GridHolds::All || (which == GridHolds::Triggers) == b.Trigger;
-    };
     int64_t entries = 0;
     for (const Body& b : m_Bodies)
-        if (holds(b) && !b.Oversized) entries += int64_t(b.MaxCx - b.MinCx + 1) * int64_t(b.MaxCz - b.MinCz + 1);
+        if (b.C->m_Moving == moving && !b.Oversized)
+            entries += int64_t(b.MaxCx - b.MinCx + 1) * int64_t(b.MaxCz - b.MinCz + 1);
     // Open addressing, at most half full.
     size_t want = 16;
     while (want < size_t(entries) * 2) want *= 2;
-    if (m_Cells.size() < want) m_Cells.assign(want, Cell{0, -1});
+    if (grid.Cells.size() < want) grid.Cells.assign(want, Cell{0, -1});
 
     for (size_t i = 0; i < m_Bodies.size(); ++i) {
         const Body& b = m_Bodies[i];
-        if (!holds(b)) continue;
+        if (b.C->m_Moving != moving) continue;
         if (b.Oversized) {
-            m_Oversized.push_back(static_cast<int32_t>(i));
+            grid.Oversized.push_back(static_cast<int32_t>(i));
             continue;
         }
         for (int32_t cx = b.MinCx; cx <= b.MaxCx; ++cx)
-            for (int32_t cz = b.MinCz; cz <= b.MaxCz; ++cz) InsertEntry(cx, cz, static_cast<int32_t>(i));
+            for (int32_t cz = b.MinCz; cz <= b.MaxCz; ++cz) InsertEntry(grid, cx, cz, static_cast<int32_t>(i));
     }
 }
 
@@ -290,37 +343,33 @@ void PhysicsWorld::TestPair(int32_t trigger, int32_t other) {
 }
 
 void PhysicsWorld::FindPairs() {
-    // The smaller side goes into the grid; each body of the larger side
-    // looks up the cells it covers.
+    // Each trigger looks up the cells it covers in both layers and tests the
+    // solid colliders there.
     m_Found.clear();
-    const bool gridTriggers = m_TriggerBodies.size() <= m_SolidBodies.size();
-    BuildGrid(gridTriggers ? GridHolds::Triggers : GridHolds::Solids);
-    const std::vector<int32_t>& inGrid = gridTriggers ? m_TriggerBodies : m_SolidBodies;
-    const std::vector<int32_t>& probes = gridTriggers ? m_SolidBodies : m_TriggerBodies;
-    auto test = [&](int32_t probe, int32_t held) {
-        if (gridTriggers) TestPair(held, probe);
-        else TestPair(probe, held);
-    };
-    for (int32_t q : probes) {
-        const Body& bq = m_Bodies[q];
-        if (bq.Oversized) {
-            for (int32_t b : inGrid) test(q, b);
+    for (int32_t t : m_TriggerBodies) {
+        const Body& bt = m_Bodies[t];
+        if (bt.Oversized) {
+            for (int32_t s : m_SolidBodies) TestPair(t, s);
             continue;
         }
-        for (int32_t cx = bq.MinCx; cx <= bq.MaxCx; ++cx)
-            for (int32_t cz = bq.MinCz; cz <= bq.MaxCz; ++cz) {
-                int32_t slot = FindCell(CellKey(cx, cz));
-                if (slot < 0) continue;
-                for (int32_t e = m_Cells[slot].Head; e >= 0; e = m_Entries[e].Next) {
-                    int32_t b = m_Entries[e].Body;
-                    const Body& bb = m_Bodies[b];
-                    // A pair sharing several cells is tested only in the cell
-                    // that holds the low corner of where their boxes meet.
-                    if (std::max(bb.MinCx, bq.MinCx) != cx || std::max(bb.MinCz, bq.MinCz) != cz) continue;
-                    test(q, b);
+        for (const Grid* grid : {&m_Still, &m_Moving}) {
+            for (int32_t cx = bt.MinCx; cx <= bt.MaxCx; ++cx)
+                for (int32_t cz = bt.MinCz; cz <= bt.MaxCz; ++cz) {
+                    int32_t slot = FindCell(*grid, CellKey(cx, cz));
+                    if (slot < 0) continue;
+                    for (int32_t e = grid->Cells[slot].Head; e >= 0; e = grid->Entries[e].Next) {
+                        int32_t b = grid->Entries[e].Body;
+                        const Body& bb = m_Bodies[b];
+                        if (bb.Trigger) continue;
+                        // A pair sharing several cells is tested only in the cell
+                        // that holds the low corner of where their boxes meet.
+                        if (std::max(bb.MinCx, bt.MinCx) != cx || std::max(bb.MinCz, bt.MinCz) != cz) continue;
+                        TestPair(t, b);
+                    }
                 }
-            }
-        for (int32_t b : m_Oversized) test(q, b);
+            for (int32_t b : grid->Oversized)
+                if (!m_Bodies[b].Trigger) TestPair(t, b);
+        }
     }
     // Reports in a stable order: by trigger, then by the other collider, in
     // the order the colliders joined the world.
@@ -332,7 +381,6 @@ void PhysicsWorld::FindPairs() {
 template <class Fn>
 void PhysicsWorld::ForEachBodyNear(const Bounds& area, Fn&& fn) {
     EnsureBodies();
-    if (m_GridHolds != GridHolds::All) BuildGrid(GridHolds::All);
     ++m_QueryStamp;
     const float inv = 1.0f / m_CellSize;
     int32_t x0 = CellIndex(area.Min.x, inv), x1 = CellIndex(area.Max.x, inv);
@@ -347,13 +395,15 @@ void PhysicsWorld::ForEachBodyNear(const Bounds& area, Fn&& fn) {
         for (size_t i = 0; i < m_Bodies.size(); ++i) visit(static_cast<int32_t>(i));
         return;
     }
-    for (int32_t cx = x0; cx <= x1; ++cx)
-        for (int32_t cz = z0; cz <= z1; ++cz) {
-            int32_t slot = FindCell(CellKey(cx, cz));
-            if (slot < 0) continue;
-            for (int32_t e = m_Cells[slot].Head; e >= 0; e = m_Entries[e].Next) visit(m_Entries[e].Body);
-        }
-    for (int32_t b : m_Oversized) visit(b);
+    for (const Grid* grid : {&m_Still, &m_Moving}) {
+        for (int32_t cx = x0; cx <= x1; ++cx)
+            for (int32_t cz = z0; cz <= z1; ++cz) {
+                int32_t slot = FindCell(*grid, CellKey(cx, cz));
+                if (slot < 0) continue;
+                for (int32_t e = grid->Cells[slot].Head; e >= 0; e = grid->Entries[e].Next) visit(grid->Entries[e].Body);
+            }
+        for (int32_t b : grid->Oversized) visit(b);
+    }
 }
 
 // ----------------------------------------------------------------- queries

@@ -25,9 +25,13 @@
 // pair again before its report; a report that has started reaches all the
 // components of both objects.
 //
-// The broad phase is a uniform grid over the floor (x and z), rebuilt each
-// step; a collider spanning very many cells is kept aside and tested against
-// all others, so the cost follows the number of nearby pairs.
+// The broad phase is a uniform grid over the floor (x and z), in two layers:
+// colliders that stand still (walls, shelves, zones) are placed once and
+// placed again only when their object moves or their shape changes; those
+// that moved lately (walking figures) are placed anew each step. A collider
+// that has stood still for a second settles into the first layer again. A
+// collider spanning very many cells is kept aside and tested against all
+// others, so the cost follows the number of nearby pairs.
 //
 // The ground plane. A level's floor is level at height 0, so the world keeps
 // a ground plane there that character controllers stand on even where no
@@ -107,10 +111,11 @@ private:
         Bounds Box;
         int32_t MinCx, MinCz, MaxCx, MaxCz;
         uint32_t Stamp;
+        uint64_t Pose;  // the transform chain's change stamp the shape was made at
+        ColliderShapeParams Params;
         bool Trigger;
         bool Oversized;  // covers more cells than the grid writes per collider
     };
-    enum class GridHolds { Nothing, Triggers, Solids, All };
     struct Pair {
         Ref<Collider> Trigger;
         Ref<Collider> Other;
@@ -132,6 +137,14 @@ private:
         int32_t Trigger;
         int32_t Other;
     };
+    // One layer of the broad phase: an open-addressed table of cells, each a
+    // list of the bodies it holds.
+    struct Grid {
+        std::vector<Cell> Cells;
+        std::vector<int32_t> Used;
+        std::vector<Entry> Entries;
+        std::vector<int32_t> Oversized;
+    };
 
     static uint64_t PairKey(const Collider* trigger, const Collider* other) {
         return (uint64_t(trigger->SlotIndex()) << 32) | other->SlotIndex();
@@ -141,10 +154,12 @@ private:
     void AdoptAwakeColliders(Engine& engine);
     void CompactColliders();
     void RefreshBodies();
+    void RebuildBodies();
+    bool PlaceBody(Body& b, Collider* c);
     void EnsureBodies();
-    void BuildGrid(GridHolds which);
-    void InsertEntry(int32_t cx, int32_t cz, int32_t body);
-    int32_t FindCell(uint64_t key) const;
+    void BuildGrid(Grid& grid, bool moving);
+    static void InsertEntry(Grid& grid, int32_t cx, int32_t cz, int32_t body);
+    static int32_t FindCell(const Grid& grid, uint64_t key);
     void FindPairs();
     void TestPair(int32_t trigger, int32_t other);
     template <class Fn>
@@ -167,15 +182,12 @@ private:
 
     std::vector<Body> m_Bodies;
     bool m_BodiesDirty = true;
+    bool m_HasBrokenColliders = false;  // some were left out for a broken transform
     int64_t m_BodiesFrame = -1;
     uint32_t m_QueryStamp = 0;
 
     float m_CellSize = kDefaultCellSize;
-    std::vector<Cell> m_Cells;
-    std::vector<int32_t> m_UsedCells;
-    std::vector<Entry> m_Entries;
-    std::vector<int32_t> m_Oversized;  // of the bodies in the grid
-    GridHolds m_GridHolds = GridHolds::Nothing;
+    Grid m_Still, m_Moving;
     std::vector<int32_t> m_TriggerBodies, m_SolidBodies;
     std::vector<Found> m_Found;
 

@@ -9,6 +9,11 @@ public:
     float Radius = 0.5f;
 
     WorldShape GetWorldShape() const override;
+    ColliderShapeParams ShapeParams() const override {
+        ColliderShapeParams p = Collider::ShapeParams();
+        p.Radius = Radius;
+        return p;
+    }
 
     const char* TypeName() const override { return "SphereCollider"; }
     static void Reflect(FieldList<SphereCollider>& f);

@@ -2,6 +2,7 @@
 
 #include "game/store/CharacterComponent.h"
 #include "engine/core/Engine.h"
+#include "engine/nav/NavWorld.h"
 #include "engine/ui/Joystick.h"
 
 namespace sk::game {
@@ -56,6 +57,8 @@ void Player::OnJoystickRelease() {
 void Player::Update() {
     if (CurrentMoveState) CurrentMoveState->Update(Time::deltaTime());
     if (!Moving) Stop();
+    // Far from the player a big crowd may walk with less care.
+    if (NavWorld* nav = NavWorld::TryGet()) nav->SetDetailFocus(transform().Position());
 }
 
 }  // namespace sk::game

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 #include <utility>
@@ -121,6 +122,62 @@ TEST(BroadPhase, GridFindsExactlyTheBruteForcePairs) {
         w.physics.SetCellSize(1.0f);
         w.e.Frame(0.02f);
         ASSERT_EQ(Contacts(w.physics), BruteForce(w.all));
+    }
+}
+
+// Colliders that stood still long enough are kept where they were placed;
+// every way of changing one later must still reach the pairs: its own
+// transform, a parent's, a new parent, its size, its centre, its trigger flag.
+TEST(BroadPhase, SettledCollidersFollowEveryLaterChange) {
+    Scatter w(5);
+    for (int i = 0; i < 300; ++i) w.Add(i);
+    GameObject* shelf = w.s.CreateGameObject("Shelf");
+    GameObject* other = w.s.CreateGameObject("Island");
+    other->transform().SetPosition({-10, 0, -10});
+    for (int i = 0; i < 6; ++i) {
+        GameObject* slot = w.s.CreateGameObject("Slot", shelf);
+        slot->transform().SetLocalPosition({float(i), 0.5f, 0});
+        auto* box = slot->AddComponent<BoxCollider>();
+        box->IsTrigger = i % 2 == 0;
+        w.all.push_back(box);
+    }
+    auto settle = [&] {
+        for (int i = 0; i < 80; ++i) w.e.Frame(0.02f);
+        ASSERT_EQ(Contacts(w.physics), BruteForce(w.all));
+    };
+    auto check = [&](const char* what) {
+        w.e.Frame(0.02f);
+        ASSERT_EQ(Contacts(w.physics), BruteForce(w.all)) << what;
+        // A query in the same frame sees the change too.
+        Vector3 c = w.all[0]->transform().Position();
+        std::set<Collider*> expect;
+        for (Collider* k : w.all)
+            if (k->Participates() && ShapesOverlap(WorldShape::MakeSphere(c, 4), k->GetWorldShape())) expect.insert(k);
+        auto got = w.physics.OverlapSphere(c, 4);
+        ASSERT_EQ(std::set<Collider*>(got.begin(), got.end()), expect) << what;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"moved", [&] { for (size_t i = 0; i < w.all.size(); i += 5) w.all[i]->transform().SetPosition(w.all[i]->transform().Position() + Vector3{2.5f, 0, -1.5f}); }},
+        {"turned", [&] { for (size_t i = 2; i < w.all.size(); i += 7) w.all[i]->transform().SetEulerAngles({0, 45, 0}); }},
+        {"parent moved", [&] { shelf->transform().SetPosition({3, 0, 4}); }},
+        {"parent scaled", [&] { shelf->transform().SetLocalScale({3, 1, 3}); }},
+        {"new parent", [&] { shelf->transform().GetChild(0)->SetParent(&other->transform(), false); }},
+        {"resized", [&] {
+             for (Collider* c : w.all)
+                 if (auto* b = dynamic_cast<BoxCollider*>(c)) b->Size = b->Size * 1.7f;
+         }},
+        {"radius", [&] {
+             for (Collider* c : w.all)
+                 if (auto* k = dynamic_cast<SphereCollider*>(c)) k->Radius += 1.0f;
+         }},
+        {"centre", [&] { for (size_t i = 1; i < w.all.size(); i += 4) w.all[i]->Center = w.all[i]->Center + Vector3{1, 0, 1}; }},
+        {"trigger flag", [&] { for (size_t i = 3; i < w.all.size(); i += 6) w.all[i]->IsTrigger = !w.all[i]->IsTrigger; }},
+    };
+    for (auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        settle();
+        change();
+        check(what);
     }
 }
 
