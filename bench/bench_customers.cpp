@@ -32,7 +32,7 @@
 #include "engine/framework/SettingsStore.h"
 #include "engine/tween/TweenManager.h"
 #include "game/model/StoreNavFilter.h"
-#include "game/world/EntityExtension.h"
+#include "game/characters/EntityExtension.h"
 #include "game/GameComponents.h"
 #include "game/world/ShoppingGame.h"
 

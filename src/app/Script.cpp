@@ -9,7 +9,7 @@
 #include "game/store/StorageComponent.h"
 #include "game/store/UnlockFunctionComponent.h"
 #include "game/store/VendingMachineComponent.h"
-#include "game/flow/ChangeLevelComponent.h"
+#include "game/world/ChangeLevelComponent.h"
 #include "game/services/GameEntry.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/ui/Joystick.h"

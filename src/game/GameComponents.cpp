@@ -17,7 +17,7 @@
 #include "game/store/StorageComponent.h"
 #include "game/store/UnlockFunctionComponent.h"
 #include "game/store/VendingMachineComponent.h"
-#include "game/flow/ChangeLevelComponent.h"
+#include "game/world/ChangeLevelComponent.h"
 #include "game/guide/GuideArrowComponent.h"
 #include "game/guide/NewPlayerGuideComponent.h"
 #include "engine/core/ComponentRegistry.h"

@@ -5,7 +5,7 @@
 #include "game/model/StoreNavFilter.h"
 #include "engine/ui/Joystick.h"
 #include "engine/PlatformComponents.h"
-#include "game/world/EntityExtension.h"
+#include "game/characters/EntityExtension.h"
 #include "game/GameComponents.h"
 
 namespace sk::test {

@@ -10,12 +10,12 @@
 #include "game/store/ShelfComponent.h"
 #include "game/services/GameEntry.h"
 #include "game/services/Extensions.h"
-#include "game/world/ShoppingGame.h"
+#include "game/services/IStoreContext.h"
 
 namespace sk::game {
 
 namespace {
-int32_t CarryLimit() { return GameEntry::ShoppingGame ? GameEntry::ShoppingGame->AssistantCapacity : 0; }
+int32_t CarryLimit() { return GameEntry::Store ? GameEntry::Store->Tuning().AssistantCapacity : 0; }
 }  // namespace
 
 std::string Assistant::FsmName(int entityId) { return fmt::format("AssistantFsm{0}", entityId); }
@@ -43,7 +43,7 @@ void Assistant::OnShow(const UserData& userData) {
     sk::NavAgent& agent = Agent();
     agent.StoppingDistance = 1;
     // Read once: a later speed upgrade reaches only assistants shown afterwards.
-    agent.Speed = GameEntry::ShoppingGame ? GameEntry::ShoppingGame->AssistantSpeed : agent.Speed;
+    agent.Speed = GameEntry::Store ? GameEntry::Store->Tuning().AssistantSpeed : agent.Speed;
     agent.Acceleration = 3;
     agent.AngularSpeed = 500;
     agent.Radius = 0.1f;
@@ -99,12 +99,12 @@ GameObject* Assistant::TakeBag() {
 }
 
 ShelfComponent* Assistant::GetFreeShelf() {
-    ShoppingGame* world = GameEntry::ShoppingGame;
-    if (!world) return nullptr;
+    IStoreContext* store = GameEntry::Store;
+    if (!store) return nullptr;
     auto usable = [](ShelfComponent* s) { return s && s->gameObject().ActiveInHierarchy() && !s->CurrentAssistant; };
 
     std::vector<ShelfComponent*> empty;
-    for (auto& ref : world->Shelfs)
+    for (auto& ref : store->ShelfList())
         if (ShelfComponent* s = ref.Get(); usable(s) && s->IsEmpty()) empty.push_back(s);
     const Vector3 here = transform().Position();
     std::stable_sort(empty.begin(), empty.end(), [&](ShelfComponent* a, ShelfComponent* b) {
@@ -114,7 +114,7 @@ ShelfComponent* Assistant::GetFreeShelf() {
     if (auto pick = Extensions::Random(empty)) return *pick;
 
     std::vector<ShelfComponent*> notFull;
-    for (auto& ref : world->Shelfs)
+    for (auto& ref : store->ShelfList())
         if (ShelfComponent* s = ref.Get(); usable(s) && !s->IsFull()) notFull.push_back(s);
     return Extensions::Random(notFull).value_or(nullptr);
 }

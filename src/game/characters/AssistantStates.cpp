@@ -7,24 +7,24 @@
 #include "game/store/StorageComponent.h"
 #include "game/services/GameEntry.h"
 #include "engine/tween/Tween.h"
-#include "game/world/EntityExtension.h"
-#include "game/world/ShoppingGame.h"
+#include "game/characters/EntityExtension.h"
+#include "game/services/IStoreContext.h"
 
 namespace sk::game {
 
 namespace {
 
-ShoppingGame* World() { return GameEntry::ShoppingGame; }
+IStoreContext* World() { return GameEntry::Store; }
 
 bool StoragePosition(Vector3& out) {
-    ShoppingGame* world = World();
-    StorageComponent* storage = world ? world->Storage.Get() : nullptr;
+    IStoreContext* world = World();
+    StorageComponent* storage = world ? world->GoodsStorage() : nullptr;
     if (!storage) return false;
     out = storage->transform().Position();
     return true;
 }
 
-int32_t CarryLimit() { return World() ? World()->AssistantCapacity : 0; }
+int32_t CarryLimit() { return World() ? World()->Tuning().AssistantCapacity : 0; }
 
 }  // namespace
 
@@ -49,8 +49,9 @@ void AssistantChargeState::OnEnter(AssistantFsm& fsm) {
 
 void AssistantChargeState::OnUpdate(AssistantFsm& fsm, float elapseSeconds, float) {
     Assistant& a = *fsm.Owner();
-    ShoppingGame* world = World();
-    float interval = world && world->MainCharacter ? world->MainCharacter->ChargeSpeed : 0.0f;
+    IStoreContext* world = World();
+    CharacterComponent* player = world ? world->Player() : nullptr;
+    float interval = player ? player->ChargeSpeed : 0.0f;
     m_Tick += elapseSeconds;
     if (m_Tick < interval) return;
     // One good per frame at most, however long the frame.

@@ -11,8 +11,8 @@
 #include "engine/core/Engine.h"
 #include "engine/scene3d/MeshRenderer.h"
 #include "game/services/Extensions.h"
-#include "game/world/EntityExtension.h"
-#include "game/world/ShoppingGame.h"
+#include "game/characters/EntityExtension.h"
+#include "game/services/IStoreContext.h"
 
 namespace sk::game {
 
@@ -21,8 +21,8 @@ namespace {
 int64_t Now() { return Engine::Get().wallClock().NowMilliseconds(); }
 
 CustomerManager* Manager() {
-    ShoppingGame* world = GameEntry::ShoppingGame;
-    return world ? world->CustomerManager.get() : nullptr;
+    IStoreContext* store = GameEntry::Store;
+    return store ? store->Customers() : nullptr;
 }
 
 MeshRenderer* SlotRenderer(GameObject& slot) {
@@ -60,9 +60,9 @@ void Customer::OnShow(const UserData& userData) {
     m_IsVip = Data->IsVip;
     HideTime = Now();
 
-    ShoppingGame* world = GameEntry::ShoppingGame;
-    if (world && !world->VipBagMaterial.empty()) {
-        auto material = Materials::Get(world->VipBagMaterial);
+    IStoreContext* store = GameEntry::Store;
+    if (store && !store->BagMaterial().empty()) {
+        auto material = Materials::Get(store->BagMaterial());
         for (auto& bag : Bags)
             if (GameObject* go = bag.Get())
                 if (MeshRenderer* r = SlotRenderer(*go)) r->SharedMaterial = material;

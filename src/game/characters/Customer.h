@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "game/characters/ICustomer.h"
+#include "game/model/ICustomer.h"
 #include "game/characters/Npc.h"
 #include "engine/framework/Fsm.h"
 #include "engine/core/Reflect.h"

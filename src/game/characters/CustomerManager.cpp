@@ -8,8 +8,8 @@
 #include "game/services/GameEntry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "game/world/EntityExtension.h"
-#include "game/world/ShoppingGame.h"
+#include "game/characters/EntityExtension.h"
+#include "game/services/IStoreContext.h"
 
 namespace sk::game {
 
@@ -29,17 +29,17 @@ void CustomerManager::Update() {
 }
 
 void CustomerManager::RefreshCumtomer() {
-    ShoppingGame* world = GameEntry::ShoppingGame;
+    IStoreContext* world = GameEntry::Store;
     if (!world) return;
     size_t freeStocked = 0;
-    for (auto& ref : world->Shelfs) {
+    for (auto& ref : world->ShelfList()) {
         ShelfComponent* shelf = ref.Get();
         if (shelf && !shelf->IsEmpty() && !shelf->CurrentCustomer) ++freeStocked;
     }
     std::erase_if(CustomerEntities, [](const Ref<Customer>& r) { return !r; });
     if (CustomerEntities.size() >= freeStocked) return;
 
-    GameObject* born = world->OtherConfig.CustomerConfig.BornPosition.Get();
+    GameObject* born = world->Others().CustomerConfig.BornPosition.Get();
     if (!born) {
         Log::Warning("缺少顾客配置");
         return;
@@ -58,7 +58,7 @@ void CustomerManager::RefreshCumtomer() {
     auto data = vip ? std::make_shared<CustomerData>(id, Customer::VipTypeId) : std::make_shared<CustomerData>(id);
     data->SetPosition(position);
     data->BornPosition = position;
-    data->MoveSpeed = world->CustomerSpeed;
+    data->MoveSpeed = world->Tuning().CustomerSpeed;
     data->IsVip = vip;
     EntityExtension::ShowCustomer(GameEntry::Entity, data);
     m_LastRefreshTime = now;

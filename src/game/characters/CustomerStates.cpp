@@ -10,14 +10,14 @@
 #include "game/services/GameEntry.h"
 #include "engine/tween/Tween.h"
 #include "game/services/Extensions.h"
-#include "game/world/EntityExtension.h"
-#include "game/world/ShoppingGame.h"
+#include "game/characters/EntityExtension.h"
+#include "game/services/IStoreContext.h"
 
 namespace sk::game {
 
 namespace {
 
-ShoppingGame* World() { return GameEntry::ShoppingGame; }
+IStoreContext* World() { return GameEntry::Store; }
 
 // Lets go of the shelf if this customer holds it.
 void ReleaseShelf(Customer& c) {
@@ -26,10 +26,10 @@ void ReleaseShelf(Customer& c) {
 }
 
 ShelfComponent* ChooseShelf() {
-    ShoppingGame* world = World();
+    IStoreContext* world = World();
     if (!world) return nullptr;
     std::vector<ShelfComponent*> free;
-    for (auto& ref : world->Shelfs) {
+    for (auto& ref : world->ShelfList()) {
         ShelfComponent* shelf = ref.Get();
         if (shelf && shelf->gameObject().ActiveInHierarchy() && !shelf->CurrentCustomer && !shelf->IsEmpty())
             free.push_back(shelf);
@@ -102,8 +102,8 @@ void CustomerBuyState::OnUpdate(CustomerFsm& fsm, float, float) {
             ChangeState<CustomerGotoCheckstandState>(fsm);
         return;
     }
-    ShoppingGame* world = World();
-    if (!c.IsVip() && world && c.Capacity >= world->CustomerCapacity) ChangeState<CustomerGotoCheckstandState>(fsm);
+    IStoreContext* world = World();
+    if (!c.IsVip() && world && c.Capacity >= world->Tuning().CustomerCapacity) ChangeState<CustomerGotoCheckstandState>(fsm);
 }
 
 void VipCustomerPutTipsState::OnEnter(CustomerFsm& fsm) {
@@ -129,9 +129,9 @@ void VipCustomerPutTipsState::OnUpdate(CustomerFsm& fsm, float, float) {
 void CustomerGotoCheckstandState::OnEnter(CustomerFsm& fsm) {
     Customer& c = *fsm.Owner();
     Checkstand = nullptr;
-    if (ShoppingGame* world = World()) {
+    if (IStoreContext* world = World()) {
         std::vector<const ActivityConfig*> desks;
-        for (auto& a : world->ActivityList)
+        for (auto& a : world->Activities())
             if (a.ActivityType == "Checkstand") desks.push_back(&a);
         if (auto pick = Extensions::Random(desks)) Checkstand = (*pick)->CheckstandConfig.OperatePosition;
     }
@@ -153,41 +153,42 @@ void CustomerGotoCheckstandState::OnUpdate(CustomerFsm& fsm, float, float) {
 
 void CustomerWaitCheckoutState::OnEnter(CustomerFsm& fsm) {
     Customer& c = *fsm.Owner();
-    ShoppingGame* world = World();
-    if (CheckstandComponent* desk = world ? world->Checkstand.Get() : nullptr)
+    IStoreContext* world = World();
+    if (CheckstandComponent* desk = world ? world->Desk() : nullptr)
         DOLookAt(c.transform(), desk->transform().Position(), 0.5f);
     c.Stop();
 }
 
 void CustomerWaitCheckoutState::OnUpdate(CustomerFsm& fsm, float, float) {
-    ShoppingGame* world = World();
-    CheckstandComponent* desk = world ? world->Checkstand.Get() : nullptr;
+    IStoreContext* world = World();
+    CheckstandComponent* desk = world ? world->Desk() : nullptr;
     if (desk && (desk->CashierTakeon || desk->PlayerTakeon)) ChangeState<CustomerCheckoutState>(fsm);
 }
 
 void CustomerCheckoutState::OnEnter(CustomerFsm& fsm) {
     Customer& c = *fsm.Owner();
-    ShoppingGame* world = World();
+    IStoreContext* world = World();
     m_MoneyIndex = 0;
     m_MoneyCount = 0;
-    if (world && world->SingleMoneyPileAmount != 0)
-        m_MoneyCount = ((world->GoodsPrice + world->ExtraMoney) / static_cast<int64_t>(world->SingleMoneyPileAmount)) *
+    const StoreTuning t = world ? world->Tuning() : StoreTuning{};
+    if (world && t.SingleMoneyPileAmount != 0)
+        m_MoneyCount = ((t.GoodsPrice + t.ExtraMoney) / static_cast<int64_t>(t.SingleMoneyPileAmount)) *
                        static_cast<int64_t>(c.Capacity);
     c.Stop();
     if (Animator* a = c.AnimationController.Get()) a->Play("Ani_NPCPayUp1");
     if (!world) return;
-    if (CashierComponent* cashier = world->Cashier.Get())
+    if (CashierComponent* cashier = world->DeskCashier())
         if (Animator* a = cashier->AnimationController.Get()) a->Play("Ani_NPCCollect1", 0, 0.0f);
     if (!MoneyPileComponent)
-        if (GameObject* desk = world->MoneyPileOnDesk.Get()) MoneyPileComponent = desk->GetComponent<game::MoneyPileComponent>();
+        if (GameObject* desk = world->DeskMoneyPile()) MoneyPileComponent = desk->GetComponent<game::MoneyPileComponent>();
 }
 
 void CustomerCheckoutState::OnUpdate(CustomerFsm& fsm, float, float) {
     Customer& c = *fsm.Owner();
-    ShoppingGame* world = World();
+    IStoreContext* world = World();
     ++m_Tick;
     if (m_Tick % PileInterval == 0 && world) {
-        GameObject* desk = world->MoneyPileOnDesk.Get();
+        GameObject* desk = world->DeskMoneyPile();
         game::MoneyPileComponent* pile = MoneyPileComponent.Get();
         GameObject* slot = desk;
         if (pile) {
@@ -196,7 +197,7 @@ void CustomerCheckoutState::OnUpdate(CustomerFsm& fsm, float, float) {
             ++pile->MoneyIndex;
         }
         ++m_MoneyIndex;
-        if (CheckstandComponent* checkstand = world->Checkstand.Get()) checkstand->Money += world->SingleMoneyPileAmount;
+        if (CheckstandComponent* checkstand = world->Desk()) checkstand->Money += world->Tuning().SingleMoneyPileAmount;
         auto money = std::make_shared<MoneyData>(EntityExtension::GenerateSerialId(GameEntry::Entity));
         money->SetPosition(c.transform().Position());
         money->TargetObject = slot;

@@ -1,7 +1,7 @@
 #include "game/characters/Npc.h"
 
 #include "game/services/GameEntry.h"
-#include "game/world/ShoppingGame.h"
+#include "game/services/IStoreContext.h"
 
 namespace sk::game {
 
@@ -51,7 +51,10 @@ void Npc::Move() {
     Animator* a = AnimationController.Get();
     if (!a) return;
     a->CrossFade(Capacity > 0 ? "Ani_GukeRun1" : "Ani_GukeRun2", kWalkFade);
-    if (ShoppingGame* world = GameEntry::ShoppingGame) a->Speed = world->CustomerSpeed * world->CustomerAnimationSpeed;
+    if (IStoreContext* store = GameEntry::Store) {
+        const StoreTuning t = store->Tuning();
+        a->Speed = t.CustomerSpeed * t.CustomerAnimationSpeed;
+    }
 }
 
 GameObject* Npc::AddBag() {

@@ -12,18 +12,20 @@
 #include "engine/framework/EntityManager.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
+#include "game/store/ISteeredFigure.h"
 
 namespace sk::game {
 
 class DefaultCharacter;
 
-class Player : public EntityLogic {
+class Player : public EntityLogic, public ISteeredFigure {
 public:
     Ref<CharacterController> BodyController;
     float MoveSpeed = 0;  // ground speed at full deflection
     Ref<game::DefaultCharacter> DefaultCharacter;
     Ref<Animator> AnimationController;
     bool Moving = false;  // the joystick is held
+    bool IsMoving() const override { return Moving; }
     std::vector<std::unique_ptr<IPlayerMoveState>> MoveStates;
     IPlayerMoveState* CurrentMoveState = nullptr;
 

@@ -7,7 +7,7 @@
 #include "game/services/GameEntry.h"
 #include "engine/tween/Tween.h"
 #include "game/services/Extensions.h"
-#include "game/world/ShoppingGame.h"
+#include "game/services/IStoreContext.h"
 
 namespace sk::game {
 
@@ -64,7 +64,7 @@ bool PlayerMoveStateBase::AnimatorReady() const {
 void PlayerMoveStateBase::SetPlaybackSpeed(float distance) const {
     Animator* a = AnimationController.Get();
     if (!a) return;
-    float factor = GameEntry::ShoppingGame ? GameEntry::ShoppingGame->PlayerMoveAnimationSpeed : 1.0f;
+    float factor = GameEntry::Store ? GameEntry::Store->Tuning().PlayerMoveAnimationSpeed : 1.0f;
     a->Speed = factor * Player.MoveSpeed * distance;
 }
 

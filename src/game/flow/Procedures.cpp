@@ -8,7 +8,7 @@
 #include "game/services/BuiltinDataComponent.h"
 #include "game/model/DataRows.h"
 #include "game/services/GameEntry.h"
-#include "game/flow/LevelSceneManager.h"
+#include "game/services/LevelSceneManager.h"
 #include "engine/core/BaseComponent.h"
 #include "engine/content/DataTable.h"
 #include "engine/core/Engine.h"

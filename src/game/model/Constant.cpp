@@ -1,12 +1,12 @@
 #include "game/model/Constant.h"
 
-#include "game/world/EntityExtension.h"
+#include "game/model/EntitySerial.h"
 
 namespace sk::game {
 
 void Constant::GameData::GenerateAssistantId() {
     AssistantIdList.clear();
-    for (int i = 0; i < 20; ++i) AssistantIdList.push_back({EntityExtension::GenerateSerialId(nullptr), false});
+    for (int i = 0; i < 20; ++i) AssistantIdList.push_back({EntitySerial::Next(), false});
 }
 
 int32_t Constant::GameData::GetAssistantId() {

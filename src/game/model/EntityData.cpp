@@ -1,13 +1,12 @@
 #include "game/model/EntityData.h"
 
-#include "game/services/GameEntry.h"
-#include "game/world/EntityExtension.h"
-#include "game/world/ShoppingGame.h"
+#include "game/model/EntitySerial.h"
+#include "game/model/StoreLevel.h"
 
 namespace sk::game {
 
 namespace {
-int CurrentLevel() { return GameEntry::ShoppingGame ? GameEntry::ShoppingGame->Level : 1; }
+int CurrentLevel() { return StoreLevel::Current(); }
 }  // namespace
 
 int32_t CustomerData::EntityTypeId() {
@@ -46,7 +45,7 @@ int32_t PackageEntityData::EntityTypeId() {
     }
 }
 
-TipsData::TipsData() : EntityData(EntityExtension::GenerateSerialId(nullptr), 10006) {}
-VipLabelData::VipLabelData() : EntityData(EntityExtension::GenerateSerialId(nullptr), 10007) {}
+TipsData::TipsData() : EntityData(EntitySerial::Next(), 10006) {}
+VipLabelData::VipLabelData() : EntityData(EntitySerial::Next(), 10007) {}
 
 }  // namespace sk::game

@@ -4,11 +4,10 @@
 #include <memory>
 
 #include "engine/core/GameObject.h"
+#include "engine/framework/EntityManager.h"
 #include "engine/core/Math.h"
 
 namespace sk::game {
-
-class Customer;
 
 class EntityData {
 public:
@@ -73,7 +72,7 @@ public:
 class VipLabelData : public EntityData {
 public:
     VipLabelData();
-    Ref<Customer> Target;
+    Ref<EntityLogic> Target;  // the customer it floats over
 };
 
 }  // namespace sk::game

@@ -2,7 +2,7 @@
 // Fired at once by the level exit while it freezes the level being left,
 // with that level's store world as sender. Whatever runs on the store
 // world's object and must not outlive the level (the new-player guide's
-// state machine) stops on it.
+// state machine) stops on it; the HUD clears its timing bars.
 #include "game/model/GameEventArgs.h"
 
 namespace sk::game {

@@ -10,7 +10,7 @@
 #include "engine/tween/Tween.h"
 #include "game/services/Extensions.h"
 #include "game/model/Constant.h"
-#include "game/world/ShoppingGame.h"
+#include "game/services/IStoreContext.h"
 
 namespace sk::game {
 
@@ -44,9 +44,9 @@ void CharacterComponent::Awake() {
 }
 
 void CharacterComponent::Start() {
-    ShoppingGame* world = GameEntry::ShoppingGame;
-    if (!world || world->VipBagMaterial.empty()) return;
-    auto material = Materials::Get(world->VipBagMaterial);
+    IStoreContext* store = GameEntry::Store;
+    if (!store || store->BagMaterial().empty()) return;
+    auto material = Materials::Get(store->BagMaterial());
     for (auto& bag : Bags)
         if (bag)
             if (MeshRenderer* r = SlotRenderer(*bag)) r->SharedMaterial = material;

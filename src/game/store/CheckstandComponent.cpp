@@ -3,7 +3,7 @@
 #include "game/services/GameEntry.h"
 #include "engine/physics/Collider.h"
 #include "engine/core/GameObject.h"
-#include "game/world/ShoppingGame.h"
+#include "game/services/IStoreContext.h"
 
 namespace sk::game {
 
@@ -13,7 +13,7 @@ bool IsPlayer(const Collider& other) { return other.gameObject().name() == "Play
 
 void CheckstandComponent::ResetMoney() {
     Money = 0;
-    if (ShoppingGame* game = GameEntry::ShoppingGame) game->HideAllMoney();
+    if (IStoreContext* store = GameEntry::Store) store->HideAllMoney();
 }
 
 void CheckstandComponent::OnTriggerEnter(Collider& other) {

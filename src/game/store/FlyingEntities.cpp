@@ -1,20 +1,20 @@
 #include "game/store/FlyingEntities.h"
 
-#include "game/characters/Customer.h"
+#include "game/model/ICustomer.h"
 #include "game/store/CharacterComponent.h"
 #include "game/store/ParticleManager.h"
 #include "game/services/GameEntry.h"
 #include "engine/tween/Tween.h"
-#include "game/world/EntityExtension.h"
-#include "game/world/ShoppingGame.h"
+#include "game/store/EntityShow.h"
+#include "game/services/IStoreContext.h"
 
 namespace sk::game {
 
 namespace {
 
-float GoodsFlySpeed() { return GameEntry::ShoppingGame ? GameEntry::ShoppingGame->GoodsFlySpeed : 0.3f; }
+float GoodsFlySpeed() { return GameEntry::Store ? GameEntry::Store->Tuning().GoodsFlySpeed : 0.3f; }
 
-void HideSelf(EntityLogic& logic) { EntityExtension::HideEntity(GameEntry::Entity, &logic); }
+void HideSelf(EntityLogic& logic) { EntityShow::HideEntity(GameEntry::Entity, &logic); }
 
 // The shared flight: straight across in `d`, up to `peak` above the end by
 // half time and back down by the end, turning to `endRotation` on the way.
@@ -87,9 +87,9 @@ void Tips::OnHide(bool, const UserData&) { Tweens::KillTarget(&gameObject()); }
 
 void Tips::OnTriggerEnter(Collider& other) {
     if (!Visible() || other.gameObject().name() != "Player") return;
-    ShoppingGame* world = GameEntry::ShoppingGame;
-    const int64_t tips = world ? world->VipTips : 0;
-    if (world && world->MainCharacter) world->MainCharacter->AddMoney(tips);
+    IStoreContext* store = GameEntry::Store;
+    const int64_t tips = store ? store->Tuning().VipTips : 0;
+    if (CharacterComponent* player = store ? store->Player() : nullptr) player->AddMoney(tips);
     if (ParticleManager* particles = GameEntry::ParticleManager) {
         particles->ShowUIMoney(transform().Position());
         particles->ShowUIMoneyLabel(transform().Position(), tips);
@@ -103,13 +103,14 @@ void VipLabelEntity::OnShow(const UserData& u) {
 }
 
 void VipLabelEntity::OnUpdate(float, float) {
-    Customer* customer = Data ? Data->Target.Get() : nullptr;
+    EntityLogic* customer = Data ? Data->Target.Get() : nullptr;
     if (!customer) {
         if (Data) HideSelf(*this);
         return;
     }
     transform().SetPosition(customer->transform().Position() + Vector3{0, HeightAboveCustomer, 0});
-    if (!customer->Working) HideSelf(*this);
+    auto* shopper = dynamic_cast<const ICustomer*>(customer);
+    if (!shopper || !shopper->GetWorking()) HideSelf(*this);
 }
 
 }  // namespace sk::game

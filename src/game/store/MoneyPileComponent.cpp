@@ -6,14 +6,14 @@
 #include "game/store/VendingMachineComponent.h"
 #include "game/services/GameEntry.h"
 #include "engine/physics/Collider.h"
-#include "game/world/ShoppingGame.h"
+#include "game/services/IStoreContext.h"
 
 namespace sk::game {
 
 namespace {
 CharacterComponent* Purse() {
-    ShoppingGame* game = GameEntry::ShoppingGame;
-    return game ? game->MainCharacter : nullptr;
+    IStoreContext* store = GameEntry::Store;
+    return store ? store->Player() : nullptr;
 }
 
 void PayPlayer(int64_t amount) {
@@ -38,8 +38,8 @@ void MoneyPileComponent::Reflect(FieldList<MoneyPileComponent>& f) {
 
 void MoneyPileComponent::Start() {
     // A single pickup collected on an earlier visit stays gone.
-    if (ShoppingGame* game = GameEntry::ShoppingGame)
-        if (game->IsUnlocked(Id)) gameObject().SetActive(false);
+    if (IStoreContext* store = GameEntry::Store)
+        if (store->IsUnlocked(Id)) gameObject().SetActive(false);
 }
 
 void MoneyPileComponent::OnTriggerStay(Collider& other) {
@@ -78,7 +78,7 @@ void MoneyPileComponent::CollectSingle(const Vector3& at) {
     PayPlayer(Money);
     FlyAndReset();
     gameObject().SetActive(false);
-    if (ShoppingGame* game = GameEntry::ShoppingGame) game->UnlockFunction(Id);
+    if (IStoreContext* store = GameEntry::Store) store->UnlockFunction(Id);
     RisingLabel(at, Money);
     AddPending(Money);
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "game/characters/CameraFollower.h"
 #include "game/services/GameEntry.h"
 #include "engine/scene3d/MeshRenderer.h"
 #include "engine/core/Scene.h"
@@ -93,20 +92,8 @@ GameObject* Descendant(GameObject& root, const char* name) {
     return t ? &t->gameObject() : nullptr;
 }
 
-// The player the camera follows.
-template <class F>
-Transform* FollowTarget(F* follower) {
-    if constexpr (requires { follower->Target; }) {
-        if (follower) {
-            if constexpr (std::is_pointer_v<decltype(follower->Target)>) {
-                return follower->Target;
-            } else if (auto* target = follower->Target.Get()) {
-                if constexpr (requires { target->transform(); }) return &target->transform();
-                else return target;
-            }
-        }
-    }
-    // Without a follow target the player object stands in for it.
+// Without a follow target the player object stands in for it.
+Transform* StandInTarget() {
     if (auto* cam = Camera::Main())
         if (Scene* scene = cam->gameObject().scene())
             if (GameObject* player = scene->Find("Player")) return &player->transform();
@@ -266,8 +253,9 @@ void ParticleManager::ShowGuideArrow(const Vector3& targetPosition) {
     if (p.y < 0) p.y = 50;
     if (p.y > height) p.y = height - 50;
     arrow->transform().SetPosition(p);
-    if (!Follower) Follower = cam->GetComponent<CameraFollower>();
-    if (Transform* target = FollowTarget(Follower.Get())) {
+    Transform* target = FollowTargetOf ? FollowTargetOf(*cam) : nullptr;
+    if (!target) target = StandInTarget();
+    if (target) {
         Vector3 f = cam->WorldToScreenPoint(target->Position());
         float angle = std::atan2(p.y - f.y, p.x - f.x) * 57.29578f;
         arrow->transform().SetRotation(Quaternion::Euler(0, 0, angle));

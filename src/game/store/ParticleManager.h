@@ -5,6 +5,7 @@
 // HUD effect objects live under the money HUD form's object and are placed
 // in screen pixels (x right, y up from the bottom-left), like screen points.
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -14,8 +15,6 @@
 #include "engine/core/Math.h"
 
 namespace sk::game {
-
-class CameraFollower;
 
 // What the effects use of the money HUD. The HUD form offers it by deriving
 // from MoneyHudSource; a form that does not is searched for descendants of
@@ -43,7 +42,9 @@ public:
 
     Ref<Camera> UICamera;
     Ref<Camera> MainCamera;
-    Ref<CameraFollower> Follower;
+    // What a camera follows, if anything; the store world tells. Without it
+    // the player object stands in.
+    std::function<Transform*(Camera&)> FollowTargetOf;
     int64_t TempMoney = 0;  // money gained since the last pending-amount label
 
     // The money HUD form, cached after the first lookup; null while it is not open.

@@ -3,13 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "game/characters/Customer.h"
 #include "game/store/CharacterComponent.h"
 #include "game/services/GameEntry.h"
 #include "engine/core/Engine.h"
 #include "engine/tween/Tween.h"
-#include "game/world/EntityExtension.h"
-#include "game/world/ShoppingGame.h"
+#include "game/store/EntityShow.h"
+#include "game/services/IStoreContext.h"
 
 namespace sk::game {
 
@@ -38,15 +37,15 @@ bool ShelfComponent::IsFull() const { return !GoodsList.empty() && FirstPlace(fa
 bool ShelfComponent::IsEmpty() const { return FirstPlace(true) == nullptr; }
 
 int32_t ShelfComponent::CustomerLimit() {
-    return GameEntry::ShoppingGame ? GameEntry::ShoppingGame->CustomerCapacity : 0;
+    return GameEntry::Store ? GameEntry::Store->Tuning().CustomerCapacity : 0;
 }
 
 float ShelfComponent::GoodsFlySpeed() {
-    return GameEntry::ShoppingGame ? GameEntry::ShoppingGame->GoodsFlySpeed : 0.3f;
+    return GameEntry::Store ? GameEntry::Store->Tuning().GoodsFlySpeed : 0.3f;
 }
 
 void ShelfComponent::SendPackage(const Vector3& from, GameObject* parent, int32_t flightCase, float growSeconds) {
-    auto data = std::make_shared<PackageEntityData>(EntityExtension::GenerateSerialId(GameEntry::Entity));
+    auto data = std::make_shared<PackageEntityData>(EntityShow::GenerateSerialId(GameEntry::Entity));
     data->NewPosition = from;
     data->Parent = parent;
     data->Case = flightCase;
@@ -54,7 +53,7 @@ void ShelfComponent::SendPackage(const Vector3& from, GameObject* parent, int32_
     data->Callback = [landing, growSeconds] {
         if (GameObject* p = landing.Get()) DOScale(p->transform(), 1.0f, growSeconds);
     };
-    EntityExtension::ShowPackage(GameEntry::Entity, data);
+    EntityShow::ShowPackage(GameEntry::Entity, data);
 }
 
 bool ShelfComponent::Takeon(GameObject* target) {
@@ -66,12 +65,6 @@ bool ShelfComponent::Takeon(GameObject* target) {
     // Case 2: the package shrinks as it flies and the real good grows in its place.
     SendPackage(from, place, 2, PlaceGrowSeconds);
     return true;
-}
-
-GameObject* ShelfComponent::Takeoff(Customer* customer) {
-    if (!customer) return nullptr;
-    return Takeoff(customer->IsVip(), customer->Capacity, [customer] { return customer->AddBag(); },
-                   &customer->gameObject());
 }
 
 void ShelfComponent::Update() {
@@ -100,7 +93,7 @@ void ShelfComponent::OnTriggerStay(Collider& other) {
     const float interval = GoodsFlySpeed();
     if (m_PlayerChargeTick <= interval) return;
     m_PlayerChargeTick -= interval;
-    CharacterComponent* player = GameEntry::ShoppingGame ? GameEntry::ShoppingGame->MainCharacter : nullptr;
+    CharacterComponent* player = GameEntry::Store ? GameEntry::Store->Player() : nullptr;
     GameObject* slot = player ? player->Takeoff() : nullptr;
     if (slot)
         Takeon(slot);

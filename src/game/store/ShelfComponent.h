@@ -11,12 +11,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
+#include "engine/framework/EntityManager.h"
 #include "engine/scene3d/TextMesh.h"
 
 namespace sk::game {
-
-class Customer;
-class Assistant;
 
 class ShelfComponent : public Component {
 public:
@@ -24,8 +22,8 @@ public:
     std::vector<Ref<GameObject>> GoodsList;
     Ref<GameObject> EmptyIcon;
     Ref<TextMesh> CapacityLabel;
-    Ref<Customer> CurrentCustomer;
-    Ref<Assistant> CurrentAssistant;
+    Ref<EntityLogic> CurrentCustomer;   // the customer taking goods from it
+    Ref<EntityLogic> CurrentAssistant;  // the assistant filling it
     Vector3 OperatePosition{};
 
     // Goods places shown in the hierarchy (a place under a hidden parent is empty).
@@ -42,7 +40,17 @@ public:
     bool Takeon(GameObject* target);
     // Hands the first good on the shelf to a customer, who must have room
     // for it unless a VIP; the place of the good, or null.
-    GameObject* Takeoff(Customer* customer);
+    template <class Shopper>
+        requires requires(Shopper* c) {
+            c->IsVip();
+            c->Capacity;
+            c->AddBag();
+        }
+    GameObject* Takeoff(Shopper* customer) {
+        if (!customer) return nullptr;
+        return Takeoff(customer->IsVip(), customer->Capacity, [customer] { return customer->AddBag(); },
+                       &customer->gameObject());
+    }
     // The same for a customer given by its parts: its VIP flag, its carried
     // count (raised by one on success) and its next free bag slot (null: the
     // good lands on `fallback`).

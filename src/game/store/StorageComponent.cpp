@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/characters/Assistant.h"
 #include "game/store/CharacterComponent.h"
 #include "game/model/PlayerChargeEvent.h"
 #include "game/services/GameEntry.h"
@@ -11,21 +10,10 @@
 #include "engine/framework/EventBus.h"
 #include "engine/scene3d/ParticleSystem.h"
 #include "engine/tween/Tween.h"
-#include "game/world/EntityExtension.h"
-#include "game/world/ShoppingGame.h"
+#include "game/store/EntityShow.h"
+#include "game/services/IStoreContext.h"
 
 namespace sk::game {
-
-namespace {
-
-// Assistants load goods through their own charge state; the storage only
-// restarts their interval when they come or go.
-template <class A>
-void RestartAssistantTick(A& assistant) {
-    if constexpr (requires { assistant.ChargeTick = 0.0f; }) assistant.ChargeTick = 0;
-}
-
-}  // namespace
 
 void StorageComponent::SetRingShown(bool shown) {
     if (GameObject* ring = ProgressbarTransform.Get()) ring->SetActive(shown);
@@ -43,12 +31,10 @@ void StorageComponent::PublishChargeStopped() {
 void StorageComponent::OnTriggerEnter(Collider& other) {
     GameObject& go = other.gameObject();
     if (auto* character = go.GetComponent<CharacterComponent>()) {
-        if (ShoppingGame* world = GameEntry::ShoppingGame)
-            if (ParticleSystem* particle = world->StorageTriggerParticle.Get()) particle->Play();
+        if (IStoreContext* store = GameEntry::Store)
+            if (ParticleSystem* particle = store->StorageParticle()) particle->Play();
         character->ChargeTick = 0;
         if (character->Capacity < character->MaxCapacity) SetRingShown(true);
-    } else if (auto* assistant = go.GetComponent<Assistant>()) {
-        RestartAssistantTick(*assistant);
     }
 }
 
@@ -83,20 +69,18 @@ void StorageComponent::OnTriggerExit(Collider& other) {
         character->ChargeTick = 0;
         PublishChargeStopped();
         SetRingShown(false);
-    } else if (auto* assistant = go.GetComponent<Assistant>()) {
-        RestartAssistantTick(*assistant);
     }
 }
 
 void StorageComponent::SendPackage(GameObject* slot) {
-    auto data = std::make_shared<PackageEntityData>(EntityExtension::GenerateSerialId(GameEntry::Entity));
+    auto data = std::make_shared<PackageEntityData>(EntityShow::GenerateSerialId(GameEntry::Entity));
     if (GameObject* pile = SourceGoods.Get()) data->NewPosition = pile->transform().Position();
     data->Parent = slot;
     Ref<GameObject> landing(slot);
     data->Callback = [landing] {
         if (GameObject* s = landing.Get()) DOScale(s->transform(), 1.0f, SlotGrowSeconds);
     };
-    EntityExtension::ShowPackage(GameEntry::Entity, data);
+    EntityShow::ShowPackage(GameEntry::Entity, data);
 }
 
 }  // namespace sk::game

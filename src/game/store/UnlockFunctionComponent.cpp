@@ -3,9 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/characters/Player.h"
 #include "game/store/CharacterComponent.h"
-#include "game/flow/ChangeLevelComponent.h"
 #include "game/services/GameEntry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
@@ -13,7 +11,10 @@
 #include "engine/scene3d/ParticleSystem.h"
 #include "game/services/Extensions.h"
 #include "game/model/Constant.h"
-#include "game/world/ShoppingGame.h"
+#include "game/model/FunctionUnlockedEvent.h"
+#include "game/services/IStoreContext.h"
+#include "game/store/ISteeredFigure.h"
+#include "engine/framework/EventBus.h"
 
 namespace sk::game {
 
@@ -21,14 +22,8 @@ namespace {
 bool IsPlayer(const Collider& other) { return other.gameObject().name() == "Player"; }
 
 CharacterComponent* Purse() {
-    ShoppingGame* game = GameEntry::ShoppingGame;
-    return game ? game->MainCharacter : nullptr;
-}
-
-const LockedFunctionConfig* FindConfig(const ShoppingGame& game, int32_t id) {
-    for (const ActivityConfig* a : game.LockedFunctions())
-        if (a->HasLockedFunctionConfig && a->LockedFunctionConfig.Id == id) return &a->LockedFunctionConfig;
-    return nullptr;
+    IStoreContext* store = GameEntry::Store;
+    return store ? store->Player() : nullptr;
 }
 }  // namespace
 
@@ -36,7 +31,7 @@ std::string UnlockFunctionComponent::PaymentTweenId() const { return "unlock" + 
 
 void UnlockFunctionComponent::OnTriggerEnter(Collider& other) {
     if (!IsPlayer(other)) return;
-    m_Player = other.gameObject().GetComponent<Player>();
+    m_Player = dynamic_cast<Component*>(other.gameObject().GetComponent<ISteeredFigure>());
     if (TextMesh* label = PriceLabel.Get()) {
         m_LabelScale = label->transform().LocalScale();
         DOScale(label->transform(), m_LabelScale * LabelGrowth, LabelScaleSeconds);
@@ -46,8 +41,8 @@ void UnlockFunctionComponent::OnTriggerEnter(Collider& other) {
 void UnlockFunctionComponent::OnTriggerStay(Collider& other) {
     if (!IsPlayer(other)) return;
     // Paying only starts while the player stands still.
-    Player* player = m_Player.Get();
-    if (!player || player->Moving) return;
+    auto* player = dynamic_cast<const ISteeredFigure*>(m_Player.Get());
+    if (!player || player->IsMoving()) return;
     if (m_PaymentTween.IsPlaying()) return;
     if (Price <= 0) {
         Unlock();
@@ -89,10 +84,10 @@ void UnlockFunctionComponent::OnTriggerExit(Collider& other) {
 void UnlockFunctionComponent::OnDestroy() { Tweens::Kill(PaymentTweenId()); }
 
 void UnlockFunctionComponent::Unlock() {
-    ShoppingGame* game = GameEntry::ShoppingGame;
-    if (!game) return;
-    game->UnlockFunction(Id);
-    const LockedFunctionConfig* cfg = FindConfig(*game, Id);
+    IStoreContext* store = GameEntry::Store;
+    if (!store) return;
+    store->UnlockFunction(Id);
+    const LockedFunctionConfig* cfg = store->FindLockedFunction(Id);
     if (!cfg) {
         Log::Warning("功能解锁失败，请检查配置");
         return;
@@ -117,12 +112,11 @@ void UnlockFunctionComponent::Unlock() {
     }
     for (auto& hidden : cfg->HideObjects)
         if (GameObject* h = hidden.Get()) h->SetActive(false);
-    game::ChangeLevelComponent* exit = game->ChangeLevelComponent.Get();
-    GameObject* fireworks = game->YanHua.Get();
-    if (exit && fireworks && cfg->TargetObject.Get() == &exit->gameObject()) {
-        fireworks->SetActive(true);
-        if (fireworks->transform().ChildCount() > 0)
-            if (auto* ps = fireworks->transform().GetChild(0)->gameObject().GetComponent<ParticleSystem>()) ps->Play();
+    if (EventBus* events = GameEntry::Event) {
+        auto e = std::make_shared<FunctionUnlockedEvent>();
+        e->FunctionId = Id;
+        e->Target = cfg->TargetObject.Get();
+        events->FireNow(this, e);
     }
 }
 

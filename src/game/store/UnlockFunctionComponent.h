@@ -13,7 +13,7 @@
 
 namespace sk::game {
 
-class Player;
+class ISteeredFigure;
 
 class UnlockFunctionComponent : public ActivityBaseComponent {
 public:
@@ -54,7 +54,7 @@ private:
     void SetPrice(int64_t price);
 
     // The player that entered last; its Moving flag holds the payment back.
-    Ref<Player> m_Player;
+    Ref<Component> m_Player;  // the steered figure in the zone
     Tween m_PaymentTween;
     Vector3 m_LabelScale{1, 1, 1};
 };

@@ -7,8 +7,8 @@
 #include "engine/core/Log.h"
 #include "game/services/Extensions.h"
 #include "game/model/EntityData.h"
-#include "game/world/EntityExtension.h"
-#include "game/world/ShoppingGame.h"
+#include "game/store/EntityShow.h"
+#include "game/services/IStoreContext.h"
 
 namespace sk::game {
 
@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kDefaultMachineMoneySpeed = 10;
 
 int32_t MachineEarning() {
-    if (ShoppingGame* game = GameEntry::ShoppingGame) return game->MachineMoneySpeed;
+    if (IStoreContext* store = GameEntry::Store) return store->Tuning().MachineMoneySpeed;
     return kDefaultMachineMoneySpeed;
 }
 }  // namespace
@@ -52,10 +52,10 @@ bool VendingMachineComponent::AddMoney() {
         size_t index = MoneyModelIndex >= 0 && static_cast<size_t>(MoneyModelIndex) < models.size()
                            ? static_cast<size_t>(MoneyModelIndex)
                            : models.size() - 1;
-        auto data = std::make_shared<MoneyData>(EntityExtension::GenerateSerialId(GameEntry::Entity));
+        auto data = std::make_shared<MoneyData>(EntityShow::GenerateSerialId(GameEntry::Entity));
         data->SetPosition(transform().Position());
         data->TargetObject = models[index].get();
-        EntityExtension::ShowMoney(GameEntry::Entity, data);
+        EntityShow::ShowMoney(GameEntry::Entity, data);
     }
     ++MoneyModelIndex;
     RefreshMoney();

@@ -16,6 +16,8 @@
 #include "game/services/TaskManager.h"
 #include "game/world/ShoppingGame.h"
 #include "game/world/UserComponent.h"
+#include "game/model/LevelLeavingEvent.h"
+#include "engine/framework/EventBus.h"
 
 namespace sk::game {
 
@@ -75,6 +77,29 @@ void UIMoneyForm::OnOpen(const UserData& userData) {
     };
     if (GameEntry::TaskManager) GameEntry::TaskManager->AddDelayTask(request, this, MusicDelay);
     else ComponentExt::DelayRun(this, MusicDelay, request);
+    // The timing bars of a level end with it.
+    if (m_LeavingToken == 0 && GameEntry::Event)
+        m_LeavingToken = GameEntry::Event->Subscribe<LevelLeavingEvent>(
+            LevelLeavingEvent::EventId(), [self](const void*, const LevelLeavingEvent&) {
+                auto* form = static_cast<UIMoneyForm*>(self.Get());
+                if (GameObject* box = form ? form->TimingBox.Get() : nullptr)
+                    Extensions::ActiveAllChildren(&box->transform(), false);
+            });
+}
+
+void UIMoneyForm::OnClose(bool isShutdown, const UserData& userData) {
+    StopListening();
+    GuiForm::OnClose(isShutdown, userData);
+}
+
+void UIMoneyForm::OnDestroy() {
+    StopListening();
+    GuiForm::OnDestroy();
+}
+
+void UIMoneyForm::StopListening() {
+    if (m_LeavingToken != 0 && GameEntry::Event) GameEntry::Event->Unsubscribe(LevelLeavingEvent::EventId(), m_LeavingToken);
+    m_LeavingToken = 0;
 }
 
 void UIMoneyForm::RequestMusic() {

@@ -45,12 +45,16 @@ public:
     void LateUpdate() override;
     void OnInit(const UserData& userData) override;
     void OnOpen(const UserData& userData) override;
+    void OnClose(bool isShutdown, const UserData& userData) override;
+    void OnDestroy() override;
     const char* TypeName() const override { return "UIMoneyForm"; }
     static void Reflect(FieldList<UIMoneyForm>& f);
 
 private:
     void BindButtons();
     void ShowSoundSwitch(bool on);
+    void StopListening();
+    int m_LeavingToken = 0;
 };
 
 }  // namespace sk::game

@@ -21,6 +21,10 @@
 #include "engine/framework/SettingsStore.h"
 #include "game/services/Extensions.h"
 #include "game/world/AutoSaveComponent.h"
+#include "game/world/ChangeLevelComponent.h"
+#include "game/model/FunctionUnlockedEvent.h"
+#include "game/model/StoreLevel.h"
+#include "engine/framework/EventBus.h"
 #include "game/model/Constant.h"
 #include "game/model/TierRules.h"
 
@@ -43,8 +47,18 @@ void ShoppingGame::Reflect(FieldList<ShoppingGame>& f) {
 void ShoppingGame::Awake() {
     GameEntry::ShoppingGame = this;
     GameEntry::Store = this;
+    StoreLevel::Open(*this, Level);
     m_ParticleManager = std::make_unique<game::ParticleManager>();
+    m_ParticleManager->FollowTargetOf = [](Camera& cam) -> Transform* {
+        auto* follower = cam.GetComponent<CameraFollower>();
+        GameObject* target = follower ? follower->Target.Get() : nullptr;
+        return target ? &target->transform() : nullptr;
+    };
     GameEntry::ParticleManager = m_ParticleManager.get();
+    if (EventBus* events = GameEntry::Event)
+        m_UnlockToken = events->Subscribe<FunctionUnlockedEvent>(
+            FunctionUnlockedEvent::EventId(),
+            [this](const void*, const FunctionUnlockedEvent& e) { OnFunctionUnlocked(e.Target.Get()); });
     Init();
     if (!GetComponent<AutoSaveComponent>()) gameObject().AddComponent<AutoSaveComponent>();
 }
@@ -52,6 +66,9 @@ void ShoppingGame::Awake() {
 void ShoppingGame::OnDestroy() {
     if (GameEntry::ShoppingGame == this) GameEntry::ShoppingGame = nullptr;
     if (GameEntry::Store == this) GameEntry::Store = nullptr;
+    StoreLevel::Close(*this);
+    if (m_UnlockToken != 0 && GameEntry::Event) GameEntry::Event->Unsubscribe(FunctionUnlockedEvent::EventId(), m_UnlockToken);
+    m_UnlockToken = 0;
     if (GameEntry::ParticleManager == m_ParticleManager.get()) GameEntry::ParticleManager = nullptr;
 }
 
@@ -264,6 +281,16 @@ void ShoppingGame::ChangeCameraView(GameObject* targetObject) {
     }
     if (GameObject* cam = Engine::Get().FindWithTag("MainCamera"))
         if (auto* follower = cam->GetComponent<CameraFollower>()) follower->ChangeView(view);
+}
+
+// The level exit opening sets off the fireworks.
+void ShoppingGame::OnFunctionUnlocked(const GameObject* target) {
+    game::ChangeLevelComponent* exit = ChangeLevelComponent.Get();
+    GameObject* fireworks = YanHua.Get();
+    if (!exit || !fireworks || target != &exit->gameObject()) return;
+    fireworks->SetActive(true);
+    if (fireworks->transform().ChildCount() > 0)
+        if (auto* ps = fireworks->transform().GetChild(0)->gameObject().GetComponent<ParticleSystem>()) ps->Play();
 }
 
 void ShoppingGame::HideAllMoney() {

@@ -121,7 +121,10 @@ public:
 
 private:
     std::vector<ItemCapacityModel> ReadShelfData() const;
+    void OnFunctionUnlocked(const GameObject* target);
+
     std::unique_ptr<game::ParticleManager> m_ParticleManager;
+    int m_UnlockToken = 0;
 };
 
 // Level stores without behaviour of their own; the number is the Level field.

@@ -24,7 +24,7 @@
 #include "engine/nav/NavWorld.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "support/TestWorld.h"
-#include "game/world/EntityExtension.h"
+#include "game/characters/EntityExtension.h"
 #include "game/world/ShoppingGame.h"
 
 namespace sk::test {

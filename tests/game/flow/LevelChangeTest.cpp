@@ -9,7 +9,7 @@
 #include "app/GameApp.h"
 #include "game/store/CheckstandComponent.h"
 #include "game/store/ShelfComponent.h"
-#include "game/flow/ChangeLevelComponent.h"
+#include "game/world/ChangeLevelComponent.h"
 #include "game/services/GameEntry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/framework/FormManager.h"

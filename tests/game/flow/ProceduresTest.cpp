@@ -4,7 +4,7 @@
 
 #include "app/GameApp.h"
 #include "game/services/GameEntry.h"
-#include "game/flow/LevelSceneManager.h"
+#include "game/services/LevelSceneManager.h"
 #include "game/flow/Procedures.h"
 #include "engine/framework/FormManager.h"
 #include "engine/core/Log.h"

@@ -14,7 +14,7 @@
 #include "engine/framework/FormManager.h"
 #include "engine/physics/Collider.h"
 #include "game/characters/CameraFollower.h"
-#include "game/flow/ChangeLevelComponent.h"
+#include "game/world/ChangeLevelComponent.h"
 #include "game/guide/GuideArrowComponent.h"
 #include "game/guide/GuideStates.h"
 #include "game/guide/NewPlayerGuideComponent.h"

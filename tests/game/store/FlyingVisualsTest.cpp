@@ -24,7 +24,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene3d/TextMesh.h"
 #include "support/TestWorld.h"
-#include "game/world/EntityExtension.h"
+#include "game/characters/EntityExtension.h"
 #include "game/world/ShoppingGame.h"
 #include "game/world/StoreFixture.h"
 

@@ -11,7 +11,7 @@
 #include "game/store/VendingMachineComponent.h"
 #include "game/services/GameEntry.h"
 #include "engine/physics/BoxCollider.h"
-#include "game/world/EntityExtension.h"
+#include "game/characters/EntityExtension.h"
 #include "game/characters/CustomerManager.h"
 #include "support/TestWorld.h"
 #include "game/world/AutoSaveComponent.h"

@@ -1,4 +1,4 @@
-#include "game/flow/LevelSceneManager.h"
+#include "game/services/LevelSceneManager.h"
 
 #include "game/services/GameEntry.h"
 #include "engine/core/Log.h"

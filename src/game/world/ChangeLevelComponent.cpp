@@ -1,17 +1,16 @@
-#include "game/flow/ChangeLevelComponent.h"
+#include "game/world/ChangeLevelComponent.h"
 
 #include "game/services/MyAndroid.h"
 #include "game/store/ParticleManager.h"
 #include "game/model/DataRows.h"
 #include "game/services/GameEntry.h"
-#include "game/flow/LevelSceneManager.h"
+#include "game/services/LevelSceneManager.h"
 #include "engine/physics/Collider.h"
 #include "engine/framework/EntityManager.h"
 #include "engine/framework/FormManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/tween/Tween.h"
-#include "game/ui/UIMoneyForm.h"
 #include "game/services/Extensions.h"
 #include "game/world/AutoSaveComponent.h"
 #include "game/world/ShoppingGame.h"
@@ -65,11 +64,7 @@ void ChangeLevelComponent::Leave() {
         leaving->TargetLevel = TargetLevel;
         bus->FireNow(game, leaving);
     }
-    if (ParticleManager* particles = GameEntry::ParticleManager) {
-        particles->HideAll();
-        if (auto* hud = dynamic_cast<UIMoneyForm*>(particles->UIMoneyForm()))
-            if (GameObject* box = hud->TimingBox.Get()) Extensions::ActiveAllChildren(&box->transform(), false);
-    }
+    if (ParticleManager* particles = GameEntry::ParticleManager) particles->HideAll();
 
     // The target load waits in the scene manager until the old scene is gone.
     LevelSceneManager* levels = LevelSceneManager::Instance();

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "game/services/GameEntry.h"
-#include "game/flow/LevelSceneManager.h"
+#include "game/services/LevelSceneManager.h"
 #include "support/TestWorld.h"
 
 using namespace sk;
