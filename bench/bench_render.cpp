@@ -1,5 +1,5 @@
 // Frame time of drawing a store-sized scene: floor, walls, six shelves of six
-// goods, a checkstand with a progress ring, about a hundred capsule figures
+// goods, a checkstand with a progress ring, a hundred walking figures
 // with blob shadows, a few labels and a particle effect, plus a HUD line.
 // Needs a display: run it under xvfb-run -a -s "-screen 0 1280x720x24".
 // SHOPKEEPER_BENCH_SHOT=<file.png> saves one frame for a look.
@@ -13,12 +13,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/scene3d/Animator.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/scene3d/Material.h"
 #include "engine/scene3d/MeshRenderer.h"
 #include "engine/scene3d/ParticleSystem.h"
 #include "engine/scene3d/TextMesh.h"
+#include "render/ArtStyle.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
 
@@ -69,11 +71,14 @@ struct Store {
         Shape("Checkstand", PrimitiveShape::Box, {6, 0.55f, -4}, {3, 1.1f, 1.2f}, desk);
         Shape("StorageRing", PrimitiveShape::Ring, {-6, 0.03f, -4}, {2.5f, 1, 2.5f}, ring, nullptr, false)
             ->SetFloat("_Angle", 250);
-        // Figures in a loose grid, like a busy store.
+        // Walking figures in a loose grid, like a busy store; the renderer
+        // dresses each body capsule as a figure by its entity's name.
         for (int i = 0; i < 100; ++i) {
             float x = -10 + (i % 10) * 2.2f + (i / 10 % 2) * 0.6f, z = -9 + (i / 10) * 1.7f;
-            Shape("Customer_" + std::to_string(i), PrimitiveShape::Capsule, {x, 0.9f, z}, {0.6f, 0.9f, 0.6f},
-                  i == 0 ? player : customer);
+            GameObject* root = scene.CreateGameObject(i == 0 ? "Player" : (i % 9 == 0 ? "VipCustomer" : "Customer"));
+            root->transform().SetPosition({x, 0, z});
+            root->AddComponent<Animator>()->Play(i % 3 ? "Ani_GukeRun2" : "Ani_GukeRun1");
+            Shape("Body", PrimitiveShape::Capsule, {0, 0.9f, 0}, {0.6f, 0.9f, 0.6f}, i == 0 ? player : customer, root);
         }
         for (int i = 0; i < 3; ++i) {
             GameObject* label = scene.CreateGameObject("Label_" + std::to_string(i));
@@ -105,6 +110,8 @@ struct Session {
     bool ok = false;
     Session() {
         ok = window.Open(1280, 720, "bench_render", &error) && renderer.Init(&error);
+        ArtStyle style;
+        if (ok && style.Load(std::string(SHOPKEEPER_CONTENT_DIR) + "/Art/Style.json", &error)) renderer.SetStyle(style);
     }
 };
 
@@ -114,6 +121,7 @@ Session* TheSession() {
 }
 
 void DrawFrame(Session& s, Store& store) {
+    store.engine.Frame(1 / 60.0f);  // the figures walk on
     s.window.PollEvents();
     s.window.UpdateCameraScreens();
     s.renderer.DrawWorld(store.engine, *store.camera);

@@ -172,9 +172,9 @@ MeshData BuildPrimitive(PrimitiveShape shape) {
 
 MeshData BuildLowPoly(PrimitiveShape shape) {
     switch (shape) {
-        case PrimitiveShape::Cylinder: return Cylinder(10);
-        case PrimitiveShape::Sphere: return Sphere(6, 10);
-        case PrimitiveShape::Capsule: return Capsule(3, 10);
+        case PrimitiveShape::Cylinder: return Cylinder(8);
+        case PrimitiveShape::Sphere: return Sphere(5, 8);
+        case PrimitiveShape::Capsule: return Capsule(2, 8);
         case PrimitiveShape::Ring: return BuildRingArc(1, 0.4f, 0.5f, 40);
         default: return BuildPrimitive(shape);
     }

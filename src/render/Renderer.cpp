@@ -57,29 +57,29 @@ layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
 layout(location = 2) in vec4 a_Color;
 uniform mat4 u_ViewProj;
-out vec3 v_Normal;
-out vec4 v_Color;
+uniform vec3 u_SunDirection;  // the way the light travels
+uniform vec3 u_SunColor;
+uniform vec3 u_Ambient;
+out vec4 v_Front;
+out vec4 v_Back;
 void main() {
-    v_Normal = a_Normal;
-    v_Color = a_Color;
+    // Lit per vertex: the low-poly models have few, large faces, and the
+    // software rasteriser pays for every instruction of every pixel.
+    float ambientUp = 0.8 + 0.2 * a_Normal.y, ambientDown = 0.8 - 0.2 * a_Normal.y;
+    float front = max(dot(a_Normal, -u_SunDirection), 0.0), back = max(dot(-a_Normal, -u_SunDirection), 0.0);
+    v_Front = vec4(a_Color.rgb * (u_Ambient * ambientUp + u_SunColor * front), a_Color.a);
+    v_Back = vec4(a_Color.rgb * (u_Ambient * ambientDown + u_SunColor * back), a_Color.a);
     gl_Position = u_ViewProj * vec4(a_Position, 1.0);
 }
 )";
 
 const char* kBatchFragment = R"(#version 300 es
 precision mediump float;
-in vec3 v_Normal;
-in vec4 v_Color;
-uniform vec3 u_SunDirection;
-uniform vec3 u_SunColor;
-uniform vec3 u_Ambient;
+in vec4 v_Front;
+in vec4 v_Back;
 out vec4 o_Color;
 void main() {
-    vec3 n = normalize(v_Normal);
-    if (!gl_FrontFacing) n = -n;
-    float lambert = max(dot(n, -u_SunDirection), 0.0);
-    vec3 ambient = u_Ambient * (0.8 + 0.2 * n.y);
-    o_Color = vec4(v_Color.rgb * (ambient + u_SunColor * lambert), v_Color.a);
+    o_Color = gl_FrontFacing ? v_Front : v_Back;
 }
 )";
 

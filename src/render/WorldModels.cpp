@@ -166,7 +166,7 @@ void ModelBatch::AddFigure(const Vector3& feet, const Quaternion& rotation, floa
         float swing = pose.ArmsRaised + pose.ArmSwing * side;
         float spread = (pose.ArmsRaised > 30 ? 4.0f : 9.0f) * side;
         Vector3 hand = limb({side * 0.31f * b, 1.3f, 0}, swing, spread, 0.5f, 0.16f, look.Shirt);
-        part(PrimitiveShape::Sphere, hand, {0.15f, 0.15f, 0.15f}, look.Skin);
+        part(PrimitiveShape::Box, hand, {0.13f, 0.13f, 0.13f}, look.Skin);
     }
     // Head and face.
     float nod = pose.HeadNod * kPi / 180;
@@ -175,8 +175,8 @@ void ModelBatch::AddFigure(const Vector3& feet, const Quaternion& rotation, floa
     part(PrimitiveShape::Sphere, headC + Vector3{0, 0.08f, -0.05f}, {0.6f, 0.46f, 0.56f}, look.Hair);
     const Color eye = Color::Hex(0x2b2b33), cheek = Color::Hex(0xf1948a);
     for (int side = -1; side <= 1; side += 2) {
-        part(PrimitiveShape::Sphere, headC + Vector3{side * 0.1f, 0.0f, 0.245f}, {0.075f, 0.09f, 0.06f}, eye);
-        part(PrimitiveShape::Sphere, headC + Vector3{side * 0.17f, -0.08f, 0.2f}, {0.08f, 0.05f, 0.05f}, cheek);
+        part(PrimitiveShape::Box, headC + Vector3{side * 0.1f, 0.0f, 0.24f}, {0.06f, 0.085f, 0.06f}, eye);
+        part(PrimitiveShape::Box, headC + Vector3{side * 0.17f, -0.08f, 0.19f}, {0.07f, 0.04f, 0.05f}, cheek);
     }
     part(PrimitiveShape::Box, headC + Vector3{0, -0.11f, 0.25f}, {0.09f, 0.025f, 0.03f}, Shade(look.Skin, 0.6f));
     // Hats.
@@ -191,10 +191,10 @@ void ModelBatch::AddFigure(const Vector3& feet, const Quaternion& rotation, floa
         part(PrimitiveShape::Cylinder, top + Vector3{0, 0.02f, 0}, {0.38f, 0.14f, 0.38f}, look.HatColor);
         for (int k = 0; k < 5; ++k) {
             float a = 2 * kPi * k / 5;
-            part(PrimitiveShape::Sphere, top + Vector3{0.17f * std::sin(a), 0.12f, 0.17f * std::cos(a)},
+            part(PrimitiveShape::Box, top + Vector3{0.17f * std::sin(a), 0.12f, 0.17f * std::cos(a)},
                  {0.08f, 0.1f, 0.08f}, look.HatColor);
         }
-        part(PrimitiveShape::Sphere, top + Vector3{0, 0.03f, 0.19f}, {0.07f, 0.07f, 0.03f}, Color::Hex(0xe74c3c));
+        part(PrimitiveShape::Box, top + Vector3{0, 0.03f, 0.19f}, {0.07f, 0.07f, 0.03f}, Color::Hex(0xe74c3c));
     } else if (look.Hat == "tophat") {
         part(PrimitiveShape::Cylinder, top + Vector3{0, -0.03f, 0}, {0.6f, 0.03f, 0.6f}, look.HatColor);
         part(PrimitiveShape::Cylinder, top + Vector3{0, 0.16f, 0}, {0.36f, 0.36f, 0.36f}, look.HatColor);
@@ -344,15 +344,14 @@ void ModelBatch::AddProp(PropKind kind, const Matrix4& w, const LevelPalette& pa
         }
         case PropKind::Floor: {
             // Tiles of about two metres in the level's two floor colours.
-            box({0, 0, 0}, {1, 1, 1}, pal.FloorA);
+            // The tiles are the floor's top; the walls hide its edges.
             int nx = std::clamp(static_cast<int>(std::lround(sx / 2)), 1, 40);
             int nz = std::clamp(static_cast<int>(std::lround(sz / 2)), 1, 40);
-            float lift = 0.5f + 0.004f / sy;
             for (int x = 0; x < nx; ++x)
                 for (int z = 0; z < nz; ++z)
-                    if ((x + z) % 2)
-                        box({-0.5f + (x + 0.5f) / nx, lift, -0.5f + (z + 0.5f) / nz}, {1.0f / nx, 0.002f / sy, 1.0f / nz},
-                            pal.FloorB);
+                    AddPart(S::Quad, w * Matrix4::Rotation(Quaternion::Euler(90, 0, 0)),
+                            {-0.5f + (x + 0.5f) / nx, -0.5f + (z + 0.5f) / nz, -0.5f}, {1.0f / nx, 1.0f / nz, 1},
+                            (x + z) % 2 ? pal.FloorB : pal.FloorA);
             break;
         }
         case PropKind::Wall: {
