@@ -6,6 +6,7 @@
 #include "app/StateDump.h"
 #include "engine/ui/Joystick.h"
 #include "engine/core/Log.h"
+#include "game/services/Extensions.h"
 
 namespace sk::game {
 
@@ -18,6 +19,8 @@ int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
         Log::Error("{}", error);
         return 1;
     }
+    if (run.seed) Extensions::SetSeed(*run.seed);
+    else Extensions::ClearSeed();
     GameApp app(appOptions);
     if (!app.Boot(&error)) {
         Log::Error("{}", error);

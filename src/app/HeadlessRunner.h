@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/GameApp.h"
@@ -10,6 +12,8 @@ struct HeadlessOptions {
     float fps = 60;
     std::string dumpPath;
     std::string scriptPath;
+    // Fixes every random choice of the run (shelf choice, VIP tips, ...).
+    std::optional<uint64_t> seed;
 };
 
 // Runs the game without a window at a fixed frame time; writes the dump.

@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
     cli.add_option("--content", app.contentDir, "Content folder")->check(CLI::ExistingDirectory);
     cli.add_option("--dump", run.dumpPath, "Write the state as JSON when the run ends");
     cli.add_option("--script", run.scriptPath, "Scripted play (see README); in a window it fixes the frame time too")->check(CLI::ExistingFile);
+    uint64_t seed = 0;
+    auto* seedOption = cli.add_option("--seed", seed, "Headless: fix every random choice, so the same command gives the same run");
     WindowOptions window;
     cli.add_option("--screenshot", window.screenshotPath, "In a window: save a PNG after --frames frames");
 
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
         return errors.empty() ? 0 : 1;
     }
     if (*save) return RunSaveCommand(app.savePath, saveAction, saveFile);
+    if (*seedOption) run.seed = seed;
     if (headless) return RunHeadless(app, run);
     window.frames = cli.count("--frames") ? run.frames : 0;
     window.scriptPath = run.scriptPath;

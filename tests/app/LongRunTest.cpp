@@ -54,3 +54,16 @@ TEST(LongRun, AFullStoreWithAnIdlePlayerKeepsSelling) {
         for (auto& group : {(*d)["customers"], (*d)["assistants"]})
             for (auto& f : group) EXPECT_NEAR(f["position"][1].get<double>(), 0.0, 0.01) << f.dump();
 }
+
+// The same seed plays the same game: every shelf choice and tip lands alike.
+TEST(LongRun, TheSameSeedGivesTheSameRunAndAnotherSeedAnother) {
+    auto play = [](const std::string& name, const std::string& seed) {
+        fs::path dir = Folder(name);
+        EXPECT_EQ(RunGame(dir, "--frames 6000 --dump dump.json " + seed + " --script " + PlayScript("full_store_idle")), 0);
+        auto d = Load(dir / "dump.json");
+        return d.dump();
+    };
+    std::string a = play("seed_a", "--seed 11"), b = play("seed_b", "--seed 11"), c = play("seed_c", "--seed 12");
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+}

@@ -75,7 +75,20 @@ std::string Extensions::FormatNumber(int64_t data, int length) {
     return fmt::format("{:.15g}{}", q, kUnits[row].suffix);
 }
 
+namespace {
+// Set by a run that asks for a fixed seed (the headless runner's --seed).
+std::optional<std::mt19937_64>& SeededSource() {
+    static std::optional<std::mt19937_64> source;
+    return source;
+}
+}  // namespace
+
+void Extensions::SetSeed(uint64_t seed) { SeededSource().emplace(seed); }
+
+void Extensions::ClearSeed() { SeededSource().reset(); }
+
 uint32_t Extensions::FreshSeed() {
+    if (auto& seeded = SeededSource()) return static_cast<uint32_t>((*seeded)() >> 32);
     std::random_device entropy;
     // FNV-1a over a fresh 128-bit identifier.
     uint32_t hash = 2166136261u;

@@ -23,8 +23,8 @@ public:
     static std::string FormatNumber(int64_t data, int length);
 
     // A uniformly chosen element; none for a missing or empty list. Every
-    // call starts a new generator from a fresh unpredictable seed, so picks
-    // cannot be reproduced.
+    // call starts a new generator from FreshSeed(), so picks cannot be
+    // reproduced unless a seed was set.
     template <class T>
     static std::optional<T> Random(const std::vector<T>* list) {
         if (list == nullptr || list->empty()) return std::nullopt;
@@ -52,8 +52,13 @@ public:
     // Sets the active flag of each direct child (grandchildren untouched).
     static void ActiveAllChildren(sk::Transform* transform, bool state = true);
 
-    // A 32-bit seed hashed from 128 fresh bits of the system's entropy source.
+    // A 32-bit seed hashed from 128 fresh bits of the system's entropy source;
+    // after SetSeed, the next number of one generator started from that seed,
+    // so every random choice of a run repeats with the same seed.
     static uint32_t FreshSeed();
+    static void SetSeed(uint64_t seed);
+    // Back to the entropy source.
+    static void ClearSeed();
 };
 
 }  // namespace sk::game

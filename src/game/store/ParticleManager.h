@@ -13,6 +13,7 @@
 #include "engine/framework/FormManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "game/services/Extensions.h"
 
 namespace sk::game {
 
@@ -86,7 +87,7 @@ private:
     int m_FrameCounter = 0;
     Ref<FormLogic> m_Form;
     std::vector<Ref<GameObject>> m_Created;
-    std::mt19937 m_Random{std::random_device{}()};
+    std::mt19937 m_Random{Extensions::FreshSeed()};
 };
 
 }  // namespace sk::game

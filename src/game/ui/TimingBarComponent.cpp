@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "game/services/Extensions.h"
 #include "game/services/GameEntry.h"
 #include "engine/core/GameObject.h"
 #include "game/services/TaskManager.h"
@@ -20,7 +21,7 @@ void TimingBarComponent::Awake() {
 }
 
 std::string TimingBarComponent::NewGuid() {
-    static std::mt19937_64 rng{std::random_device{}()};
+    std::mt19937_64 rng{Extensions::FreshSeed()};
     uint64_t a = rng(), b = rng();
     // Version 4, variant 1.
     a = (a & 0xffffffffffff0fffULL) | 0x4000ULL;
