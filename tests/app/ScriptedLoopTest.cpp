@@ -68,7 +68,7 @@ TEST(ScriptedLoop, WalkingThroughTheBoughtExitArrivesInLevelTwo) {
     EXPECT_EQ(d["scenes"], nlohmann::json::array({"Assets/GameMain/Scenes/level_2"}));
     EXPECT_EQ(d["settings"]["Setting.CurrentLevel"], 2);
     // Coming from a lower level, the player starts where level 2's scene put it.
-    EXPECT_NEAR(d["player"]["position"][0].get<float>(), -6.0f, 0.01f);
+    EXPECT_NEAR(d["player"]["position"][0].get<float>(), -12.0f, 0.01f);
     EXPECT_TRUE(d["warnings"].empty()) << d["warnings"];
 }
 

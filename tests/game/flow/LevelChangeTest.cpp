@@ -83,16 +83,25 @@ protected:
     static ShoppingGame* Game() { return GameEntry::ShoppingGame; }
     static ChangeLevelComponent* Exit() { return Game() ? Game()->ChangeLevelComponent.Get() : nullptr; }
     static GameObject* Player() { return Game() ? Game()->MainCharacterObject.Get() : nullptr; }
+    // The level's exit that leads to `target` (a level has its way on and its way back).
+    static ChangeLevelComponent* ExitTo(int target) {
+        if (!Game()) return nullptr;
+        for (auto& root : Game()->gameObject().scene()->RootObjects())
+            for (auto* exit : root->GetComponentsInChildren<ChangeLevelComponent>(true))
+                if (exit->TargetLevel == target) return exit;
+        return nullptr;
+    }
     static LoadingForm* Loading() {
         return GameEntry::UI ? dynamic_cast<LoadingForm*>(GameEntry::UI->GetUIForm(kLoadingAsset)) : nullptr;
     }
 
     // Puts the player in the middle of the exit's trigger volume; the next
     // fixed step reports the enter.
-    void WalkIntoExit() {
-        auto* box = Exit()->gameObject().GetComponent<BoxCollider>();
+    void WalkIntoExit(ChangeLevelComponent* exit = Exit()) {
+        ASSERT_NE(exit, nullptr);
+        auto* box = exit->gameObject().GetComponent<BoxCollider>();
         ASSERT_NE(box, nullptr);
-        Vector3 centre = Exit()->transform().Position() + box->Center;
+        Vector3 centre = exit->transform().Position() + box->Center;
         Player()->transform().SetPosition({centre.x, 0, centre.z});
     }
 
@@ -207,7 +216,7 @@ TEST_F(LevelChange, LeavingLevelOneSavesFreezesAndArrivesInLevelTwo) {
 
 TEST_F(LevelChange, GoingBackToLevelOneStartsAtItsReturnPoint) {
     Boot(SaveWithExit("two_to_one.db", 2), 2);
-    WalkIntoExit();
+    WalkIntoExit(ExitTo(1));
     Step(1);
     EXPECT_EQ(GameEntry::FromLevel, 2);
     ASSERT_GE(RunUntilArrived(1), 0);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentResolver.h"
@@ -55,9 +57,15 @@ TEST_P(LevelNavTest, EveryPlaceAFigureWalksToIsReachableFromTheDoor) {
     GameObject* door = level->FindByPath("Store/CustomerSpawn");
     ASSERT_NE(door, nullptr);
     int checked = 0;
-    for (const char* path : {"Store/Storage/OperatePoint", "Store/Checkstand/OperatePoint", "Store/Shelf_1/OperatePoint",
-                             "Store/Shelf_2/OperatePoint", "Store/Shelf_3/OperatePoint", "Store/Shelf_4/OperatePoint",
-                             "Store/Shelf_5/OperatePoint", "Store/Shelf_6/OperatePoint", "Store/AssistantSpawn"}) {
+    std::vector<std::string> paths = {"Store/Storage/OperatePoint", "Store/Checkstand/OperatePoint", "Store/AssistantSpawn",
+                                      "Store/UpgradeZone", "Store/VipZone", "Store/BackPosition"};
+    for (int i = 1; i <= 14; ++i) paths.push_back("Store/Shelf_" + std::to_string(i) + "/OperatePoint");
+    for (int i = 1; i <= 3; ++i) {
+        paths.push_back("Store/VendingMachine_" + std::to_string(i) + "/MoneyPile");
+        paths.push_back("Effects/MoneyPickup_" + std::to_string(i));
+    }
+    for (int i = 2; i <= 7; ++i) paths.push_back("Store/Unlock_Exit_Level" + std::to_string(i));
+    for (const std::string& path : paths) {
         GameObject* target = level->FindByPath(path);
         if (!target) continue;  // not every level has every fixture
         ++checked;
@@ -108,4 +116,5 @@ TEST_P(LevelNavTest, NoWalkableGroundUnderOrAgainstAFixture) {
     Log::SetConsoleEnabled(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelNavTest, ::testing::Values("level_1", "level_2"));
+INSTANTIATE_TEST_SUITE_P(Levels, LevelNavTest,
+                         ::testing::Values("level_1", "level_2", "level_3", "level_4", "level_5", "level_6", "level_7"));
