@@ -1,0 +1,3 @@
+#pragma once
+// The store world places the fixture: an include that points down.
+#include "game/store/Shelf.h"
