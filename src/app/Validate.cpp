@@ -1,5 +1,7 @@
 #include "app/Validate.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -12,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/PlatformComponents.h"
 #include "game/GameComponents.h"
+#include "app/LevelChecks.h"
 
 namespace sk::game {
 
@@ -57,6 +60,12 @@ std::vector<std::string> ValidateContent(const std::string& dir) {
             ReadContext ctx(path);
             loader.BuildScene(*doc, scene, ctx);
             errors.insert(errors.end(), ctx.Errors().begin(), ctx.Errors().end());
+            // Level scenes also get the checks of what only shows in play.
+            if (stem.rfind("level_", 0) == 0) {
+                int level = std::atoi(stem.c_str() + 6);
+                auto play = CheckLevelPlay(scene, path, level, resolver);
+                errors.insert(errors.end(), play.begin(), play.end());
+            }
             engine.UnloadScene(scene);
             engine.Frame(0);
         } else if (top == "DataTables") {
