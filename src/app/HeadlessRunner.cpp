@@ -1,7 +1,9 @@
 #include "app/HeadlessRunner.h"
 
 #include <fstream>
+#include <iostream>
 
+#include "app/InvariantChecker.h"
 #include "app/Script.h"
 #include "app/StateDump.h"
 #include "engine/ui/Joystick.h"
@@ -31,15 +33,26 @@ int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
     auto wall = std::make_unique<ManualWallClock>();
     ManualWallClock* wallRaw = wall.get();
     app.engine().SetWallClock(std::move(wall));
+    InvariantChecker checker;
+    if (run.check) checker.AddStandardChecks();
     const float dt = 1.0f / run.fps;
     double wallMs = 0;
+    int64_t frames = 0;
+    int status = 0;
     for (int64_t i = 0; i < run.frames; ++i) {
         if (scripted) script.BeforeFrame(app, i, capture.Warnings());
         app.Frame(dt);
+        frames = i + 1;
         wallMs += dt * 1000.0;
         int64_t whole = static_cast<int64_t>(wallMs);
         wallRaw->Advance(whole);
         wallMs -= static_cast<double>(whole);
+        if (run.check)
+            if (auto breach = checker.AfterFrame(&app, frames, app.engine().clock().Time())) {
+                std::cerr << *breach << std::endl;
+                status = kCheckFailedStatus;
+                break;
+            }
     }
     app.Shutdown();
     if (!run.dumpPath.empty()) {
@@ -48,9 +61,9 @@ int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
             Log::Error("cannot write the dump to {}", run.dumpPath);
             return 1;
         }
-        out << MakeStateDump(app, run.frames, capture.Warnings()).dump(2) << "\n";
+        out << MakeStateDump(app, frames, capture.Warnings()).dump(2) << "\n";
     }
-    return 0;
+    return status;
 }
 
 }  // namespace sk::game

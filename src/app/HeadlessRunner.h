@@ -14,7 +14,13 @@ struct HeadlessOptions {
     std::string scriptPath;
     // Fixes every random choice of the run (shelf choice, VIP tips, ...).
     std::optional<uint64_t> seed;
+    // Verifies the game's invariants after every frame (InvariantChecker.h);
+    // the first breach is printed and the run ends with status 3.
+    bool check = false;
 };
+
+// The status of a run stopped by a breached invariant.
+constexpr int kCheckFailedStatus = 3;
 
 // Runs the game without a window at a fixed frame time; writes the dump.
 int RunHeadless(const AppOptions& app, const HeadlessOptions& run);

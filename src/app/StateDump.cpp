@@ -39,6 +39,12 @@ std::string StateOf(T* owner) {
     return owner->Fsm && !owner->Fsm->IsDestroyed() ? ShortName(owner->Fsm->CurrentStateName()) : std::string();
 }
 
+// Seconds of game time in the current state.
+template <class T>
+double StateTimeOf(T* owner) {
+    return owner->Fsm && !owner->Fsm->IsDestroyed() ? owner->Fsm->CurrentStateTime() : 0.0;
+}
+
 int TypeIdOf(EntityLogic* l) {
     if (auto* c = dynamic_cast<Customer*>(l)) return c->Data ? c->Data->TypeId() : 0;
     if (auto* a = dynamic_cast<Assistant*>(l)) return a->Data ? a->Data->TypeId() : 0;
@@ -150,12 +156,14 @@ nlohmann::json MakeStateDump(GameApp& app, int64_t frames, const std::vector<std
             customers.push_back({{"id", c->EntityId()},
                                  {"vip", c->IsVip()},
                                  {"state", StateOf(c)},
+                                 {"state_time", StateTimeOf(c)},
                                  {"capacity", c->Capacity},
                                  {"target_shelf", shelf ? nlohmann::json(shelf->Id) : nlohmann::json(nullptr)},
                                  {"position", Vec(c->transform().Position())}});
         } else if (auto* a = dynamic_cast<Assistant*>(l)) {
             assistants.push_back({{"id", a->EntityId()},
                                   {"state", StateOf(a)},
+                                  {"state_time", StateTimeOf(a)},
                                   {"capacity", a->Capacity},
                                   {"position", Vec(a->transform().Position())}});
         }
@@ -169,7 +177,13 @@ nlohmann::json MakeStateDump(GameApp& app, int64_t frames, const std::vector<std
             forms.push_back(name.substr(name.rfind('/') + 1));
         }
     d["forms"] = forms;
-    d["customer_manager"] = game ? nlohmann::json{{"vip_count", game->CustomerManager->VipCount}} : nlohmann::json(nullptr);
+    // The spawn tick and the wall-clock time of the last spawn tell a stalled
+    // spawner (no free stocked shelf) from one that never ran.
+    d["customer_manager"] = game ? nlohmann::json{{"vip_count", game->CustomerManager->VipCount},
+                                                  {"tick", game->CustomerManager->Tick()},
+                                                  {"last_spawn_time_ms", game->CustomerManager->LastRefreshTime()},
+                                                  {"customers", game->CustomerManager->CustomerEntities.size()}}
+                                 : nlohmann::json(nullptr);
     {
         NewPlayerGuideComponent* guide = game ? game->GetComponent<NewPlayerGuideComponent>() : nullptr;
         nlohmann::json g;

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     cli.add_option("--script", run.scriptPath, "Scripted play (see README); in a window it fixes the frame time too")->check(CLI::ExistingFile);
     uint64_t seed = 0;
     auto* seedOption = cli.add_option("--seed", seed, "Headless: fix every random choice, so the same command gives the same run");
+    cli.add_flag("--check", run.check, "Headless: verify the game's invariants every frame; stop at the first breach");
     WindowOptions window;
     cli.add_option("--screenshot", window.screenshotPath, "In a window: save a PNG after --frames frames");
 

@@ -1,0 +1,71 @@
+#pragma once
+// The store's invariants for --check (see InvariantChecker.h).
+#include <map>
+#include <vector>
+
+#include "app/InvariantChecker.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace sk::game {
+
+class ShoppingGame;
+
+// Nobody stays in one state longer than StateLimit seconds of game time,
+// unless the state's own rule keeps it there for a reason one can see: a
+// customer waiting at a till nobody works, an assistant with nothing to stock.
+class StateTimeInvariant : public Invariant {
+public:
+    static constexpr double StateLimit = 120;
+    const char* Name() const override { return "state-time"; }
+    std::optional<Breach> Check(const CheckFrame& frame) override;
+};
+
+// Once the first customer has paid, money reaches the desk or the purse at
+// least once in every QuietLimit seconds of game time.
+class MoneyFlowInvariant : public Invariant {
+public:
+    static constexpr double QuietLimit = 300;
+    const char* Name() const override { return "money-flow"; }
+    std::optional<Breach> Check(const CheckFrame& frame) override;
+
+private:
+    Ref<ShoppingGame> m_World;
+    bool m_Paid = false;
+    double m_LastMoney = 0;
+    int64_t m_Desk = 0, m_Purse = 0;
+};
+
+// Every figure stands on the floor, inside the level, with finite numbers,
+// and no customer or assistant stands inside a fixture.
+class FiguresOnTheFloorInvariant : public Invariant {
+public:
+    static constexpr float FloorTolerance = 0.05f;
+    // How far into a fixture's outline the middle of a figure may come: its
+    // own width keeps the rest of it outside.
+    static constexpr float FixtureClearance = 0.3f;
+    const char* Name() const override { return "on-the-floor"; }
+    std::optional<Breach> Check(const CheckFrame& frame) override;
+
+private:
+    void Survey();
+    Ref<ShoppingGame> m_World;
+    struct Footprint {
+        std::string Path;
+        Vector3 Min, Max;
+    };
+    std::vector<Footprint> m_Fixtures;
+};
+
+// Pools and counts stay bounded: no more customers than shelves, and a cap on
+// entities, state machines and running tweens.
+class BoundedCountsInvariant : public Invariant {
+public:
+    static constexpr size_t MaxEntities = 600;
+    static constexpr size_t MaxStateMachines = 120;
+    static constexpr size_t MaxTweens = 3000;
+    const char* Name() const override { return "bounded"; }
+    std::optional<Breach> Check(const CheckFrame& frame) override;
+};
+
+}  // namespace sk::game
