@@ -43,6 +43,12 @@ TEST(HeadlessRun, FirstRunReachesTheMainProcedureAndLevelOne) {
     EXPECT_FLOAT_EQ(d["player"]["charge_speed"].get<float>(), 0.5f);  // the largest interval
     EXPECT_EQ(d["shelves"][0]["goods"], d["shelves"][0]["slots"]);     // the free first shelf is full
     EXPECT_EQ(d["unlocked_functions"], nlohmann::json::array({1}));
+    // A first-time player is met by the guide at the checkstand step.
+    EXPECT_EQ(d["guide"]["state"], "GuideCheckstandState");
+    EXPECT_EQ(d["guide"]["progress"], 1);
+    EXPECT_EQ(d["guide"]["running"], true);
+    EXPECT_EQ(d["settings"]["Setting.GuideProgress"], 1);
+    EXPECT_TRUE(d["guide"]["arrow_target"].is_array()) << d["guide"];
 }
 
 TEST(HeadlessRun, SecondRunRestoresSavedShelvesAndDesk) {
