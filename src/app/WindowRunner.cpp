@@ -238,7 +238,9 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
             Log::Info("drawing took {:.2f} ms a frame on average over {} frames (buffer swap included)",
                       1000 * drawSeconds / drawnFrames, drawnFrames);
         }
-        // Without vsync (a virtual display) the loop would spin; hold 60 frames a second.
+        // Without vsync (a virtual display) the loop would spin; hold 60
+        // frames a second. A scripted run keeps its own time and need not wait.
+        if (scripted) continue;
         auto spent = clock::now() - now;
         auto budget = std::chrono::microseconds(16667);
         if (spent < budget) std::this_thread::sleep_for(budget - spent);

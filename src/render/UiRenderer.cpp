@@ -15,7 +15,11 @@ namespace sk::render {
 
 namespace {
 
-constexpr int kSpriteSize = 96;
+constexpr int kSpriteSize = 128;
+// The corner of the rounded rectangle sprite, as a share of its half size.
+constexpr float kCornerShare = 0.6f;
+// Corners of panels and buttons on a 720-line screen, in pixels.
+constexpr float kCornerPixels = 18;
 
 // Pixels of a sprite from a shape function giving the colour at (x, y) in -1..1.
 Texture MakeSprite(const std::function<Color(float, float)>& shade) {
@@ -57,9 +61,18 @@ void UiRenderer::Init(const std::string& spriteDir) {
                                return White(r <= 1 && r >= 0.62f);
                            }));
     m_Sprites.emplace_back("RoundRect", MakeSprite([](float x, float y) {
-                               const float k = 0.6f;  // corner radius, share of the half size
+                               const float k = kCornerShare;
                                float dx = std::max(0.0f, std::fabs(x) - (1 - k)), dy = std::max(0.0f, std::fabs(y) - (1 - k));
                                return White(dx * dx + dy * dy <= k * k);
+                           }));
+    // The play-a-video mark: a rounded screen with a play triangle cut out.
+    m_Sprites.emplace_back("Video", MakeSprite([](float x, float y) {
+                               const float k = 0.35f;
+                               float dx = std::max(0.0f, std::fabs(x) - (0.95f - k)),
+                                     dy = std::max(0.0f, std::fabs(y) * 1.25f - (0.95f - k));
+                               bool screen = dx * dx + dy * dy <= k * k;
+                               bool play = x >= -0.28f && x <= 0.38f && std::fabs(y) <= (0.38f - x) * 0.62f;
+                               return White(screen && !play);
                            }));
     m_Sprites.emplace_back("Arrow", MakeSprite([](float x, float y) {
                                // Points to +x.
@@ -200,7 +213,10 @@ void UiRenderer::DrawImage(const UiItem& item, const Image& image, Overlay& over
         return;
     }
     if (image.Type == ImageType::Simple) {
-        overlay.DrawImage(tex, r, c);
+        if (image.Sprite == "RoundRect")
+            DrawRoundRect(tex, r, c, kCornerPixels * k, overlay);
+        else
+            overlay.DrawImage(tex, r, c);
         return;
     }
     float fill = std::clamp(image.FillAmount, 0.0f, 1.0f);
@@ -228,6 +244,32 @@ void UiRenderer::DrawImage(const UiItem& item, const Image& image, Overlay& over
             break;
         }
     }
+}
+
+void UiRenderer::DrawRoundRect(const Texture& tex, const Rect& r, const Color& c, float radius, Overlay& overlay) {
+    // Nine pieces: the corners keep their round shape at any size, the edges
+    // and the middle stretch.
+    radius = std::min({radius, r.Width * 0.5f, r.Height * 0.5f});
+    if (radius < 1) {
+        overlay.DrawImage(tex, r, c);
+        return;
+    }
+    // The sprite's corner arc spans kCornerShare of its half: that part of
+    // the picture is drawn `radius` pixels wide.
+    const float edge = radius / kCornerShare;
+    const float u = 0.5f;  // the corner piece of the picture is its quarter
+    float xs[4] = {r.X, r.X + edge, r.X + r.Width - edge, r.X + r.Width};
+    float ys[4] = {r.Y, r.Y + edge, r.Y + r.Height - edge, r.Y + r.Height};
+    if (xs[1] > xs[2]) xs[1] = xs[2] = r.X + r.Width * 0.5f;
+    if (ys[1] > ys[2]) ys[1] = ys[2] = r.Y + r.Height * 0.5f;
+    const float us[4] = {0, u, u, 1};
+    const float vs[4] = {1, u, u, 0};  // v = 0 is the picture's top row; y runs up
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            float w = xs[i + 1] - xs[i], h = ys[j + 1] - ys[j];
+            if (w <= 0 || h <= 0) continue;
+            overlay.DrawImage(tex, {xs[i], ys[j], w, h}, c, {us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]});
+        }
 }
 
 void UiRenderer::DrawRichText(const std::string& text, const UiRect& px, float line, TextAnchor alignment,

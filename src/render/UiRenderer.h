@@ -44,6 +44,7 @@ public:
 
 private:
     void DrawImage(const UiItem& item, const Image& image, Overlay& overlay, float scale);
+    void DrawRoundRect(const Texture& tex, const Rect& r, const Color& c, float radius, Overlay& overlay);
     void DrawRichText(const std::string& text, const UiRect& pixels, float lineHeight, TextAnchor alignment,
                       const Color& color, bool rich, Overlay& overlay);
 

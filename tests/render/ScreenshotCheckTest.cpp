@@ -1,0 +1,146 @@
+// Plays the game in a window under a display with a script and checks the
+// saved screenshot for faults a player would see: the purse drawn over by the
+// world, an upgrade item showing neither a price nor a video mark.
+#include <gtest/gtest.h>
+
+#ifdef SHOPKEEPER_HAS_WINDOW
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "render/Texture.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    // Pixel at (x, y) from the top-left corner, as the screen shows it.
+    const unsigned char* At(int x, int y) const {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        return &px[(static_cast<size_t>(y) * w + x) * 4];
+    }
+};
+
+bool HasDisplay() {
+    const char* d = std::getenv("DISPLAY");
+    return d && *d;
+}
+
+// Runs the game for `frames` frames with `script` and returns its last frame.
+Picture Play(const std::string& name, const std::string& script, int frames) {
+    fs::path dir = fs::path(::testing::TempDir()) / ("shot_" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "script.json") << script;
+    std::string cmd = "cd " + dir.string() + " && " + SHOPKEEPER_BINARY + " --save save.db --script script.json --frames " +
+                      std::to_string(frames) + " --screenshot shot.png > run.log 2>&1";
+    int rc = std::system(cmd.c_str());
+    EXPECT_EQ(rc, 0) << cmd;
+    Picture p;
+    EXPECT_TRUE(sk::render::ReadImageRgba((dir / "shot.png").string(), p.w, p.h, p.px, nullptr)) << name;
+    return p;
+}
+
+bool Gold(const unsigned char* p) { return p[0] > 215 && p[1] > 150 && p[2] < 100; }
+bool White(const unsigned char* p) { return p[0] > 230 && p[1] > 230 && p[2] > 230; }
+bool Blue(const unsigned char* p) { return p[2] > 150 && p[0] < 120 && p[2] > p[0] + 60; }
+
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+int CountGold(const Picture& pic, const Box& b) {
+    int n = 0;
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x) n += Gold(pic.At(x, y));
+    return n;
+}
+
+// The play mark: a small white screen with a triangle cut out, so on many
+// rows a short white run, a blue run and a white run again lie within the
+// mark's width. A plain white circle next to a word does not look like that.
+bool HasPlayMark(const Picture& pic, const Box& b) {
+    int rows = 0;
+    for (int y = b.y0; y < b.y1; ++y) {
+        struct Run {
+            char kind;
+            int start, length;
+        };
+        std::vector<Run> runs;
+        for (int x = b.x0; x < b.x1; ++x) {
+            const unsigned char* p = pic.At(x, y);
+            char k = White(p) ? 'w' : Blue(p) ? 'b' : '.';
+            if (runs.empty() || runs.back().kind != k)
+                runs.push_back({k, x, 1});
+            else
+                ++runs.back().length;
+        }
+        bool found = false;
+        for (size_t i = 0; i + 2 < runs.size() && !found; ++i) {
+            const Run &l = runs[i], &m = runs[i + 1], &r = runs[i + 2];
+            int span = r.start + r.length - l.start;
+            found = l.kind == 'w' && m.kind == 'b' && r.kind == 'w' && m.length >= 3 && m.length <= 30 && span <= 46;
+        }
+        rows += found;
+    }
+    return rows >= 6;
+}
+
+const char* kSettings = R"("settings": {"Setting.UserMoney": "450", "Setting.GuideProgress": 7})";
+
+}  // namespace
+
+TEST(ScreenshotCheck, NothingOfTheWorldShowsInThePurse) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display; run under xvfb-run -a";
+    // The same purse over two different parts of the store.
+    Picture here = Play("purse_start", std::string("{") + kSettings + R"(, "steps": [{"wait_frames": 330}]})", 330);
+    Picture there = Play("purse_desk", std::string("{") + kSettings +
+                                           R"(, "steps": [{"wait_frames": 80}, {"walk_to": "checkstand", "within": 0.6}, {"wait_frames": 2000}]})",
+                         520);
+    ASSERT_EQ(here.w, 1280);
+    ASSERT_EQ(there.w, 1280);
+    // The money bar: 300 x 72 pixels, 18 below the top, in the middle; its
+    // round corners (18 pixels) let the world show, so they are left out.
+    const Box purse{490 + 18, 18 + 2, 790 - 18, 90 - 2};
+    int differing = 0;
+    for (int y = purse.y0; y < purse.y1; ++y)
+        for (int x = purse.x0; x < purse.x1; ++x) {
+            const unsigned char *a = here.At(x, y), *b = there.At(x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24) ++differing;
+        }
+    EXPECT_EQ(differing, 0) << "pixels of the purse change with what lies behind it";
+}
+
+TEST(ScreenshotCheck, EveryUpgradeItemShowsAPriceOrAVideoMark) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display; run under xvfb-run -a";
+    Picture pic = Play("panel", std::string("{") + kSettings +
+                                    R"(, "steps": [{"wait_frames": 80}, {"walk_to": "upgrade_zone", "within": 0.3}, {"wait_frames": 600}]})",
+                       500);
+    ASSERT_EQ(pic.w, 1280);
+    // The staff tab: four items in the first row, two in the second, each a
+    // 200 x 64 button (with the video badge poking out at its top right).
+    struct Item {
+        const char* name;
+        int cx, top;
+    };
+    const Item items[] = {{"cashier", 310, 350}, {"assistant 1", 530, 350}, {"assistant 2", 750, 350},
+                          {"assistant 3", 970, 350}, {"assistant 4", 530, 550}, {"assistant 5", 750, 550}};
+    for (const Item& it : items) {
+        Box b{it.cx - 100, it.top - 22, it.cx + 124, it.top + 64};
+        bool price = CountGold(pic, b) > 40;
+        bool video = HasPlayMark(pic, b);
+        EXPECT_TRUE(price || video) << it.name << " shows neither a price with its coin nor a video mark";
+    }
+}
+
+#else
+TEST(ScreenshotCheck, NeedsTheWindowRenderer) { GTEST_SKIP() << "built without the window renderer"; }
+#endif
