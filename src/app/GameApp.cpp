@@ -3,6 +3,13 @@
 
 #include "game/model/StoreNavFilter.h"
 #include "game/services/ADComponent.h"
+#include "game/services/EditorPlatform.h"
+#include "game/services/ForAndroid.h"
+#include "game/services/MyAndroid.h"
+#include "game/services/NativeComponent.h"
+#include "game/services/PlatformComponent.h"
+#include "game/services/SimulatedAndroidHost.h"
+#include "engine/framework/SceneMessages.h"
 #include "game/services/BuiltinDataComponent.h"
 #include "game/services/GameEntry.h"
 #include "game/flow/Procedures.h"
@@ -23,6 +30,10 @@ GameApp::GameApp(AppOptions options)
 
 GameApp::~GameApp() {
     Shutdown();
+    MyAndroid::SetHost(nullptr);
+    MyAndroid::ClearPendingVideos();
+    SceneMessages::Get().Detach();
+    SceneMessages::Get().Clear();
     GameEntry::Reset();
 }
 
@@ -44,6 +55,25 @@ bool GameApp::Boot(std::string* error) {
         return false;
     }
     m_Settings->AttachTo(m_Engine);
+    // The host first: the bridge's first calls come when the entry object starts.
+    MyAndroid::ClearPendingVideos();
+    SceneMessages::Get().Clear();
+    SceneMessages::Get().AttachTo(m_Engine);
+    if (m_Options.externalHost) {
+        MyAndroid::SetHost(m_Options.externalHost);
+    } else if (m_Options.adHost == "simulated") {
+        auto sim = std::make_unique<SimulatedAndroidHost>();
+        sim->AttachTo(m_Engine);
+        sim->BackWithNothingOpen = [] { ForAndroid::CloseTopPanel(); };
+        m_Simulated = sim.get();
+        m_Host = std::move(sim);
+        MyAndroid::SetHost(m_Host.get());
+    } else if (m_Options.adHost == "none" || m_Options.adHost.empty()) {
+        MyAndroid::SetHost(nullptr);
+    } else {
+        if (error) *error = "unknown advert host '" + m_Options.adHost + "' (none or simulated)";
+        return false;
+    }
     m_Events.AttachTo(m_Engine);
     m_Fsm.AttachTo(m_Engine);
     m_Tweens.AttachTo(m_Engine);
@@ -70,6 +100,7 @@ bool GameApp::Boot(std::string* error) {
     GameObject* builtin = entry.CreateGameObject("Builtin", root);
     GameObject* custom = entry.CreateGameObject("Customs", root);
     GameObject* tasks = entry.CreateGameObject("TaskManager", custom);
+    GameObject* platform = entry.CreateGameObject("Platform", custom);
 
     GameEntry::Base = builtin->AddComponent<BaseComponent>();
     GameEntry::DataTable = &m_Tables;
@@ -87,10 +118,20 @@ bool GameApp::Boot(std::string* error) {
     // The game's slots, in their order; the custom ones need the entry root.
     GameEntry::BuiltinData = builtin->AddComponent<BuiltinDataComponent>();
     if (GameObject* entryRoot = GameEntry::BuiltinData->gameObject().parent()) {
+        platform->AddComponent<PlatformComponent>();
+        GameEntry::PlatformComponent = entryRoot->GetComponentInChildren<PlatformComponent>(true);
         tasks->AddComponent<TaskManager>();
         GameEntry::TaskManager = entryRoot->GetComponentInChildren<TaskManager>(true);
-        GameEntry::AD = custom->AddComponent<ADComponent>();
+        // Initialised at once, so the advert fixtures find a video ready when they reset.
+        m_PlatformHelper = std::make_unique<EditorPlatform>();
+        m_PlatformHelper->Init();
+        GameEntry::PlatformHelper = m_PlatformHelper.get();
+        GameEntry::PlatformComponent->PlatformHelper = m_PlatformHelper.get();
         GameEntry::User = builtin->AddComponent<UserComponent>();
+        GameEntry::Native = custom->AddComponent<NativeComponent>();
+        GameEntry::AD = custom->AddComponent<ADComponent>();
+        // The host's receiver; its object's name is what the host sends answers to.
+        root->AddComponent<ForAndroid>();
     }
 
     // What the designer put in the entry scene (the start-up cover).

@@ -22,9 +22,18 @@
 
 namespace sk::game {
 
+class IAndroidHost;
+class IPlatformHelper;
+class SimulatedAndroidHost;
+
 struct AppOptions {
     std::string contentDir;
     std::string savePath;  // empty: the user's data directory
+    // Who plays the host application's part: "none" (every advert request
+    // succeeds at once) or "simulated" (the desktop stands in for a phone).
+    std::string adHost = "none";
+    // A host made outside (the Java activity through JNI); overrides adHost.
+    IAndroidHost* externalHost = nullptr;
 };
 
 class GameApp {
@@ -44,6 +53,8 @@ public:
     EntityManager& entities() { return *m_Entities; }
     ProcedureManager& procedures() { return m_Procedures; }
     const AppOptions& options() const { return m_Options; }
+    // The simulated host of this run, if that is the host.
+    SimulatedAndroidHost* simulatedHost() { return m_Simulated; }
 
 private:
     AppOptions m_Options;
@@ -63,6 +74,9 @@ private:
     std::unique_ptr<EntityManager> m_Entities;
     std::unique_ptr<FormManager> m_Forms;
     std::unique_ptr<SoundService> m_Sound;
+    std::unique_ptr<IAndroidHost> m_Host;
+    std::unique_ptr<IPlatformHelper> m_PlatformHelper;
+    SimulatedAndroidHost* m_Simulated = nullptr;
     bool m_Booted = false;
 };
 

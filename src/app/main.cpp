@@ -26,6 +26,11 @@ int main(int argc, char** argv) {
     uint64_t seed = 0;
     auto* seedOption = cli.add_option("--seed", seed, "Headless: fix every random choice, so the same command gives the same run");
     cli.add_flag("--check", run.check, "Headless: verify the game's invariants every frame; stop at the first breach");
+    std::string adHost;
+    cli.add_option("--ad-host", adHost,
+                   "Who plays the host's adverts: none (every video is granted at once) or simulated "
+                   "(a video plays first); headless default none, window default simulated")
+        ->check(CLI::IsMember({"none", "simulated"}));
     WindowOptions window;
     cli.add_option("--screenshot", window.screenshotPath, "In a window: save a PNG after --frames frames");
 
@@ -53,6 +58,7 @@ int main(int argc, char** argv) {
     }
     if (*save) return RunSaveCommand(app.savePath, saveAction, saveFile);
     if (*seedOption) run.seed = seed;
+    app.adHost = adHost.empty() ? (headless ? "none" : "simulated") : adHost;
     if (headless) return RunHeadless(app, run);
     window.frames = cli.count("--frames") ? run.frames : 0;
     window.scriptPath = run.scriptPath;

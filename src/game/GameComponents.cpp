@@ -20,6 +20,10 @@
 #include "game/world/ChangeLevelComponent.h"
 #include "game/guide/GuideArrowComponent.h"
 #include "game/guide/NewPlayerGuideComponent.h"
+#include "game/services/ForAndroid.h"
+#include "game/services/InterstitialAdAutoPopComponent.h"
+#include "game/services/NativeComponent.h"
+#include "game/services/PlatformComponent.h"
 #include "engine/core/ComponentRegistry.h"
 #include "game/world/AutoSaveComponent.h"
 #include "game/ui/GuiForm.h"
@@ -57,6 +61,10 @@ void RegisterGameComponents() {
     r.Register<CashierAnimationController>("CashierAnimationController");
     r.Register<NewPlayerGuideComponent>("NewPlayerGuideComponent");
     r.Register<GuideArrowComponent>("GuideArrowComponent");
+    r.Register<ForAndroid>("ForAndroid");
+    r.Register<InterstitialAdAutoPopComponent>("InterstitialAdAutoPopComponent");
+    r.Register<PlatformComponent>("PlatformComponent");
+    r.Register<NativeComponent>("NativeComponent");
     RegisterUiForms();
 }
 

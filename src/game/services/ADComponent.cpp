@@ -1,6 +1,7 @@
 #include "game/services/ADComponent.h"
 
 #include "game/services/MyAndroid.h"
+#include "game/services/MyUtils.h"
 #include "engine/core/Log.h"
 
 namespace sk::game {
@@ -8,10 +9,15 @@ namespace sk::game {
 int32_t ADComponent::PlayVideo(const ADResultCallbacks& callbacks) {
     Log::Info("PlayVideo Called!");
     ADResultCallback onClose = callbacks.OnCloseCallback();
-    MyAndroid::PlayVideoAd(VideoReason, [onClose] {
-        MyAndroid::Report(VideoReportKey);
-        if (onClose) onClose(ADResult(0, "", -1));
-    });
+    if (MyUtils::IsAndroid()) {
+        MyAndroid::PlayVideoAd(VideoReason, [onClose] {
+            MyAndroid::Report(VideoReportKey);
+            if (onClose) onClose(ADResult(0, "", -1));
+        });
+    } else if (onClose) {
+        // With no host to play it, every video counts as watched.
+        onClose(ADResult(0, "", -1));
+    }
     return 0;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The single way the game asks for a rewarded video. The request goes to the
-// host through the bridge; the reward comes only when the host answers that
-// the video was watched to its end. A skipped or failed video brings no
-// answer, so nothing is granted and no callback runs.
+// The single way the game asks for a rewarded video. Inside a host the
+// request goes to it through the bridge; the reward comes only when the host
+// answers that the video was watched to its end. A skipped or failed video
+// brings no answer, so nothing is granted and no callback runs. Without a
+// host every request succeeds at once.
 #include <cstdint>
 #include <string>
 
@@ -19,8 +20,9 @@ public:
     static constexpr const char* VideoReason = "myVideoTag";
     static constexpr const char* VideoReportKey = "play_video";
 
-    // Asks the host for one rewarded video; the outcome arrives later through
-    // the close callback, with code 0. Always returns 0.
+    // Asks for one rewarded video; the outcome arrives through the close
+    // callback with code 0: later from a host, before returning without one.
+    // Always returns 0.
     int32_t PlayVideo(const ADResultCallbacks& callbacks);
 
     // Where the host's messages arrive; the video reason runs the pending

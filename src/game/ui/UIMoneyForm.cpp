@@ -147,9 +147,9 @@ void UIMoneyForm::Btn_SoundOffClick() {
 
 // The pages behind these buttons belong to the host; until it is there the
 // request is written to the log.
-void UIMoneyForm::Btn_YinSi() { MyAndroid::Call("gotoYinsiActivity"); }
-void UIMoneyForm::Btn_XieYi() { MyAndroid::Call("gotoFuwuxieyiActivity"); }
-void UIMoneyForm::Btn_More() { MyAndroid::Call("moreGames"); }
+void UIMoneyForm::Btn_YinSi() { MyAndroid::ShowYinSi(); }
+void UIMoneyForm::Btn_XieYi() { MyAndroid::ShowFuWuXieYi(); }
+void UIMoneyForm::Btn_More() { MyAndroid::MoreGame(); }
 
 TimingBarComponent* UIMoneyForm::AddTimingBar(const std::string& key, float duration) {
     GameObject* box = TimingBox.Get();

@@ -6,6 +6,7 @@
 #include "game/services/MyAndroid.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "support/RecordingAndroidHost.h"
 
 using namespace sk;
 using namespace sk::game;
@@ -13,6 +14,8 @@ using namespace sk::game;
 namespace {
 struct AdRig : ::testing::Test {
     LogCapture log;
+    // Inside a host: videos wait for its answer.
+    test::RecordingAndroidHost host;
     Engine engine;
     ADComponent* ad = nullptr;
     void SetUp() override {
@@ -45,7 +48,7 @@ TEST_F(AdRig, TheRewardWaitsForTheHostsAnswerAndComesOnce) {
     });
     EXPECT_EQ(ad->PlayVideo(callbacks), 0);
     EXPECT_TRUE(log.Contains("PlayVideo Called!"));
-    EXPECT_TRUE(log.Contains("showVideoAd(myVideoTag)"));
+    EXPECT_TRUE(host.Called("showVideoAd(myVideoTag)"));
     EXPECT_TRUE(results.empty());  // nothing before the host answers
     engine.Frame(0.02f);
     EXPECT_TRUE(results.empty());
@@ -59,7 +62,7 @@ TEST_F(AdRig, TheRewardWaitsForTheHostsAnswerAndComesOnce) {
     // The analytics key reaches the host before the caller hears of the reward.
     EXPECT_GE(reportLineAtCallback, 0);
     EXPECT_LT(reportLineAtCallback, callbackLine);
-    EXPECT_TRUE(log.Contains("report(play_video)"));
+    EXPECT_TRUE(host.Called("report(play_video)"));
 
     // The same answer again finds nothing pending.
     EXPECT_FALSE(ADComponent::OnHostMessage("myVideoTag"));
@@ -96,7 +99,7 @@ TEST_F(AdRig, OnlyTheCloseCallbackIsCalled) {
     log.Clear();
     ad->PlayVideo(ADResultCallbacks(ADResultCallback{}));
     EXPECT_TRUE(ADComponent::OnHostMessage("myVideoTag"));
-    EXPECT_TRUE(log.Contains("report(play_video)"));
+    EXPECT_TRUE(host.Called("report(play_video)"));
 }
 
 TEST_F(AdRig, AnActionMayAskForTheNextVideo) {
@@ -110,4 +113,30 @@ TEST_F(AdRig, AnActionMayAskForTheNextVideo) {
     ADComponent::OnHostMessage("myVideoTag");
     EXPECT_EQ(answers, 2);
     EXPECT_FALSE(MyAndroid::HasPendingVideo("myVideoTag"));
+}
+
+TEST(AdWithoutHost, EveryRequestSucceedsBeforePlayVideoReturns) {
+    Log::SetConsoleEnabled(false);
+    MyAndroid::ClearPendingVideos();
+    Engine engine;
+    ADComponent* ad = engine.CreateScene("s").CreateGameObject("AD")->AddComponent<ADComponent>();
+    ASSERT_FALSE(MyAndroid::Host().IsAndroid());
+    std::vector<ADResult> results;
+    bool returned = false;
+    ad->PlayVideo(ADResultCallbacks([&](const ADResult& r) {
+        EXPECT_FALSE(returned);
+        results.push_back(r);
+    }));
+    returned = true;
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].Code, 0);
+    EXPECT_EQ(results[0].Tag, -1);
+    EXPECT_EQ(results[0].Msg, "");
+    EXPECT_EQ(results[0].Scene, "");
+    // Nothing waits for a host and nothing was asked of one.
+    EXPECT_FALSE(MyAndroid::HasPendingVideo("myVideoTag"));
+    EXPECT_TRUE(MyAndroid::LastCalls().empty());
+    // A request without a close callback is fine too.
+    EXPECT_EQ(ad->PlayVideo(ADResultCallbacks(ADResultCallback{})), 0);
+    Log::SetConsoleEnabled(true);
 }

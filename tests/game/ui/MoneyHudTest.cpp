@@ -3,6 +3,7 @@
 #include "game/store/CharacterComponent.h"
 #include "game/services/GameEntry.h"
 #include "engine/framework/Sound.h"
+#include "support/RecordingAndroidHost.h"
 #include "support/TestWorld.h"
 #include "game/ui/UIMoneyForm.h"
 #include "game/world/ShoppingGame.h"
@@ -90,7 +91,7 @@ TEST(MoneyHud, SoundSwitchStopsAndStartsTheMusicAtOnce) {
     EXPECT_TRUE(hud->Mask->ActiveSelf());
     EXPECT_TRUE(hud->SoundOn->gameObject().ActiveSelf());
     EXPECT_FALSE(hud->SoundOff->gameObject().ActiveSelf());
-    EXPECT_TRUE(w.log.Contains("showDialogAd(0, false)"));
+    EXPECT_TRUE(test::HostCalled("showDialogAd(0, false)"));
 
     // On before the 3-second request: the switch plays at once, the request starts it anew.
     hud->Btn_SoundOnClick();

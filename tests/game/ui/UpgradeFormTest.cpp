@@ -6,6 +6,7 @@
 #include "game/store/CharacterComponent.h"
 #include "game/services/GameEntry.h"
 #include "engine/framework/EntityManager.h"
+#include "support/RecordingAndroidHost.h"
 #include "support/TestWorld.h"
 #include "game/ui/UpgradeForm.h"
 #include "game/model/Constant.h"
@@ -21,6 +22,8 @@ namespace {
 // for 500 each; capacity tiers 6/10/14, charge tiers 0.5/0.35/0.25, assistant
 // speed 2.5/3.5 and capacity 3/5, the cheapest of each being the start.
 struct PanelWorld : test::TestWorld {
+    // Videos wait for the host's answer, as on a phone.
+    test::RecordingAndroidHost host;
     ShoppingGame* game = nullptr;
     CharacterComponent* player = nullptr;
     explicit PanelWorld(const test::StoreLayout& layout = {}) {
@@ -103,7 +106,7 @@ TEST(UpgradePanel, OpeningOffersTheNextTiersAndShowsTheDialogAdvert) {
     UpgradeForm* f = w.Open();
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(w.log.Contains("UpgradeForm OnOpen Called!"));
-    EXPECT_TRUE(w.log.Contains("showDialogAd(0, false)"));
+    EXPECT_TRUE(test::HostCalled("showDialogAd(0, false)"));
 
     ASSERT_TRUE(f->CashierConfig && f->AssistantConfig1 && f->AssistantConfig2 && f->AssistantConfig3);
     EXPECT_EQ(f->CashierConfig->Id, 20);
@@ -227,7 +230,7 @@ TEST(UpgradePanel, TooDearItemsAreGrantedOnlyWhenTheHostAnswers) {
     EXPECT_TRUE(PanelWorld::Marked(f->Assistant2Button.Get()));
 
     f->Assistant2Button->Click();
-    EXPECT_TRUE(w.log.Contains("showVideoAd(myVideoTag)"));
+    EXPECT_TRUE(test::HostCalled("showVideoAd(myVideoTag)"));
     EXPECT_FALSE(w.game->IsUnlocked(22));  // a skipped video never answers
     EXPECT_EQ(w.Assistants(), 0);
     EXPECT_TRUE(ADComponent::OnHostMessage("myVideoTag"));

@@ -12,6 +12,7 @@
 #include "game/store/VendingMachineComponent.h"
 #include "game/model/VendingMachineFormData.h"
 #include "game/services/GameEntry.h"
+#include "support/RecordingAndroidHost.h"
 #include "support/TestWorld.h"
 #include "game/ui/VendingMachineForm.h"
 #include "game/world/ShoppingGame.h"
@@ -43,6 +44,8 @@ json MachineScene() {
 }
 
 struct MachineWorld {
+    // Videos wait for the host's answer, as on a phone.
+    test::RecordingAndroidHost host;
     TestWorld w;
     ShoppingGame* game = nullptr;
     VendingMachineForm* form = nullptr;

@@ -10,6 +10,7 @@
 #include "game/characters/CustomerManager.h"
 #include "game/store/CharacterComponent.h"
 #include "game/services/GameEntry.h"
+#include "support/RecordingAndroidHost.h"
 #include "support/TestWorld.h"
 #include "game/ui/VipUpgradeForm.h"
 #include "game/world/ShoppingGame.h"
@@ -53,6 +54,8 @@ json VipScene() {
 }
 
 struct VipWorld {
+    // Videos wait for the host's answer, as on a phone.
+    test::RecordingAndroidHost host;
     TestWorld w;
     ShoppingGame* game = nullptr;
     VipUpgradeForm* form = nullptr;
@@ -88,7 +91,7 @@ TEST(VipUpgradeForm, OffersTheNearestTierAboveEachValue) {
     VipWorld v(260);
     ASSERT_NE(v.form, nullptr);
     ASSERT_NE(v.game, nullptr);
-    EXPECT_TRUE(v.Logged("host call: showDialogAd(0, false)"));
+    EXPECT_TRUE(test::HostCalled("showDialogAd(0, false)"));
 
     ASSERT_TRUE(v.form->VipCountConfig);
     EXPECT_EQ(v.form->VipCountConfig->Count, 1);
