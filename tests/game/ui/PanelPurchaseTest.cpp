@@ -20,6 +20,7 @@
 #include "game/ui/VipUpgradeForm.h"
 #include "game/world/ShoppingGame.h"
 #include "game/world/StoreFixture.h"
+#include "support/RecordingAndroidHost.h"
 #include "support/TestWorld.h"
 
 using namespace sk;
@@ -29,6 +30,8 @@ namespace {
 
 // The shared store layout with one vending machine (function 30) unlocked.
 struct PanelStore : test::TestWorld {
+    // Videos wait for the host's answer, as on a phone.
+    test::RecordingAndroidHost host;
     ShoppingGame* game = nullptr;
     explicit PanelStore(int64_t money) {
         RegisterUiForms();
