@@ -21,6 +21,7 @@
 #include "game/ui/GuiForm.h"
 #include "game/services/TaskManager.h"
 #include "game/GameComponents.h"
+#include "game/world/AdRewardHandler.h"
 #include "game/world/UserComponent.h"
 
 namespace sk::game {
@@ -75,6 +76,7 @@ bool GameApp::Boot(std::string* error) {
         return false;
     }
     m_Events.AttachTo(m_Engine);
+    SubscribeAdRewards(m_Events);
     m_Fsm.AttachTo(m_Engine);
     m_Tweens.AttachTo(m_Engine);
     m_Physics.AttachTo(m_Engine);

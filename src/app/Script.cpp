@@ -4,6 +4,9 @@
 
 #include "app/GameApp.h"
 #include "app/StateDump.h"
+#include "engine/framework/SceneMessages.h"
+#include "game/services/ForAndroid.h"
+#include "game/store/AdComponentBase.h"
 #include "game/store/CheckstandComponent.h"
 #include "game/store/ShelfComponent.h"
 #include "game/store/StorageComponent.h"
@@ -65,11 +68,16 @@ bool Script::Parse(const nlohmann::json& doc, const std::string& name, std::stri
             } else if (s.contains("wait_frames")) {
                 st.kind = Step::Kind::Wait;
                 st.frames = s["wait_frames"].get<int64_t>();
+            } else if (s.contains("host_message")) {
+                st.kind = Step::Kind::HostMessage;
+                st.file = s["host_message"].get<std::string>();
+            } else if (s.contains("back_key")) {
+                st.kind = Step::Kind::BackKey;
             } else if (s.contains("dump")) {
                 st.kind = Step::Kind::Dump;
                 st.file = s["dump"].get<std::string>();
             } else {
-                return fail(at, "expected one of joystick, release, walk_to, wait_frames, dump");
+                return fail(at, "expected one of joystick, release, walk_to, wait_frames, dump, host_message, back_key");
             }
         } catch (const nlohmann::json::exception& e) {
             return fail(at, std::string("a value has the wrong type: ") + e.what());
@@ -129,6 +137,15 @@ std::optional<Vector3> Script::Locate(const std::string& target) {
                     if (auto* vm = m->GetComponent<VendingMachineComponent>()) return pos(vm->MoneyPile.Get());
         return std::nullopt;
     }
+    if (target.rfind("ad:", 0) == 0) {
+        int n = idOf("ad:");
+        auto ads = LevelAdFixtures();
+        if (n < 1 || n > static_cast<int>(ads.size())) return std::nullopt;
+        GameObject& fixture = ads[static_cast<size_t>(n - 1)]->gameObject();
+        // A fixture that is also a storage is walked to where goods are taken.
+        if (auto* st = fixture.GetComponent<StorageComponent>()) return st->OperatePosition;
+        return pos(&fixture);
+    }
     for (Scene* s : Engine::Get().Scenes())
         if (GameObject* go = s->FindByPath(target)) return pos(go);
     return std::nullopt;
@@ -164,6 +181,18 @@ void Script::BeforeFrame(GameApp& app, int64_t frame, const std::vector<std::str
                 }
                 ++m_StepFrames;
                 return;
+            case Step::Kind::HostMessage:
+                // As the host sends it: to the receiver it was told about, delivered next frame.
+                if (ForAndroid* receiver = ForAndroid::instance)
+                    SceneMessages::Get().Post(receiver->gameObject().name(), ForAndroid::MessageMethod, st.file);
+                else
+                    Log::Warning("script {}: no host receiver for the message '{}'", m_Name, st.file);
+                next();
+                continue;
+            case Step::Kind::BackKey:
+                ForAndroid::PressBackKey();
+                next();
+                continue;
             case Step::Kind::Dump: {
                 std::ofstream out(st.file);
                 if (out) out << MakeStateDump(app, frame, warnings).dump(2) << "\n";

@@ -43,7 +43,7 @@ public:
 
 private:
     struct Step {
-        enum class Kind { Joystick, Release, WalkTo, Wait, Dump } kind;
+        enum class Kind { Joystick, Release, WalkTo, Wait, Dump, HostMessage, BackKey } kind;
         Vector2 stick{};
         float deflection = 1;
         int64_t frames = 0;

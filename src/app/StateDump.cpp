@@ -9,7 +9,10 @@
 #include "game/characters/PlayerMoveState.h"
 #include "engine/scene3d/Animator.h"
 #include "engine/scene3d/Camera.h"
+#include "game/store/AdComponentBase.h"
 #include "game/store/CharacterComponent.h"
+#include "game/services/MyAndroid.h"
+#include "game/services/SimulatedAndroidHost.h"
 #include "game/store/CheckstandComponent.h"
 #include "game/store/FlyingEntities.h"
 #include "game/store/OpenUIComponent.h"
@@ -193,8 +196,41 @@ nlohmann::json MakeStateDump(GameApp& app, int64_t frames, const std::vector<std
         g["arrow_target"] = guide && guide->ArrowTarget() ? Vec(*guide->ArrowTarget()) : nlohmann::json(nullptr);
         d["guide"] = g;
     }
+    nlohmann::json ads = nlohmann::json::array();
+    for (AdComponentBase* ad : LevelAdFixtures())
+        ads.push_back({{"kind", ad->Kind()},
+                       {"name", ad->gameObject().name()},
+                       {"timer", ad->RequestTimer()},
+                       {"resting", ad->Resting()},
+                       {"shown", ad->Shown()}});
+    d["ads"] = ads;
+    nlohmann::json host = {{"kind", MyAndroid::Host().Name()},
+                           {"pending_videos", MyAndroid::PendingReasons()},
+                           {"last_calls", std::vector<std::string>(MyAndroid::LastCalls().begin(), MyAndroid::LastCalls().end())}};
+    if (SimulatedAndroidHost* sim = app.simulatedHost())
+        host["simulated"] = {{"video_playing", sim->VideoPlaying()},
+                             {"video_seconds_left", sim->VideoSecondsLeft()},
+                             {"videos_watched", sim->VideosWatched()},
+                             {"videos_closed_early", sim->VideosClosedEarly()},
+                             {"banner", sim->BannerShown()},
+                             {"dialog", sim->DialogShown()},
+                             {"page", static_cast<int>(sim->OpenPage())}};
+    d["host"] = host;
     d["warnings"] = warnings;
     return d;
+}
+
+std::vector<AdComponentBase*> LevelAdFixtures() {
+    std::vector<AdComponentBase*> out;
+    Engine* engine = Engine::TryGet();
+    if (!engine) return out;
+    for (Scene* s : engine->Scenes()) {
+        if (s == &engine->PersistentScene()) continue;
+        for (auto& root : s->RootObjects())
+            if (root->IsAlive())
+                root->GetComponentsInChildren<AdComponentBase>(out, true);
+    }
+    return out;
 }
 
 }  // namespace sk::game

@@ -8,6 +8,10 @@
 namespace sk::game {
 
 class GameApp;
+class AdComponentBase;
+
+// The advert fixtures of the open level, in scene order (the script's ad:N is the N-th).
+std::vector<AdComponentBase*> LevelAdFixtures();
 
 nlohmann::json MakeStateDump(GameApp& app, int64_t frames, const std::vector<std::string>& warnings);
 

@@ -21,6 +21,10 @@
 #include "game/guide/GuideArrowComponent.h"
 #include "game/guide/NewPlayerGuideComponent.h"
 #include "game/services/ForAndroid.h"
+#include "game/store/AdAssistantComponent.h"
+#include "game/store/AdBalanceCarComponent.h"
+#include "game/store/AdMoneyComponent.h"
+#include "game/store/AdStorageComponent.h"
 #include "game/services/InterstitialAdAutoPopComponent.h"
 #include "game/services/NativeComponent.h"
 #include "game/services/PlatformComponent.h"
@@ -62,6 +66,10 @@ void RegisterGameComponents() {
     r.Register<NewPlayerGuideComponent>("NewPlayerGuideComponent");
     r.Register<GuideArrowComponent>("GuideArrowComponent");
     r.Register<ForAndroid>("ForAndroid");
+    r.Register<AdMoneyComponent>("AdMoneyComponent");
+    r.Register<AdAssistantComponent>("AdAssistantComponent");
+    r.Register<AdBalanceCarComponent>("AdBalanceCarComponent");
+    r.Register<AdStorageComponent>("AdStorageComponent");
     r.Register<InterstitialAdAutoPopComponent>("InterstitialAdAutoPopComponent");
     r.Register<PlatformComponent>("PlatformComponent");
     r.Register<NativeComponent>("NativeComponent");

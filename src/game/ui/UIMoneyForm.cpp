@@ -4,6 +4,8 @@
 #include <map>
 
 #include "game/services/MyAndroid.h"
+#include "game/model/AdRewardEvent.h"
+#include "game/services/TaskManager.h"
 #include "game/store/CharacterComponent.h"
 #include "game/services/GameEntry.h"
 #include "engine/content/ContentLoader.h"
@@ -32,6 +34,25 @@ void UIMoneyForm::Reflect(FieldList<UIMoneyForm>& f) {
 void UIMoneyForm::Awake() {
     if (!UICamera)
         if (GameObject* cam = Engine::Get().FindWithTag("UICamera")) UICamera = cam->GetComponent<Camera>();
+    if (GameEntry::Event) {
+        Ref<Component> self(this);
+        m_AdRewardToken = GameEntry::Event->Subscribe<AdRewardEvent>(
+            AdRewardEvent::EventId(), [self](const void*, const AdRewardEvent& e) {
+                if (auto* form = static_cast<UIMoneyForm*>(self.Get())) form->ShowBoostBar(e.Key, e.Duration);
+            });
+    }
+}
+
+void UIMoneyForm::OnDestroy() {
+    if (m_AdRewardToken && GameEntry::Event) GameEntry::Event->Unsubscribe(AdRewardEvent::EventId(), m_AdRewardToken);
+    m_AdRewardToken = 0;
+}
+
+void UIMoneyForm::ShowBoostBar(const std::string& key, float duration) {
+    TimingBarComponent* bar = AddTimingBar(key, duration);
+    if (!bar || !GameEntry::TaskManager) return;
+    Ref<TimingBarComponent> ref(bar);
+    GameEntry::TaskManager->AddLoopTask([ref] { if (auto* b = ref.Get()) b->UpdateTimeLabel(); }, bar->Owner(), 1.0f);
 }
 
 void UIMoneyForm::BindButtons() {

@@ -41,7 +41,11 @@ public:
 
     MoneyHudParts HudParts() const override;
 
+    // A countdown bar for a boost an advert fixture granted, counted down every second.
+    void ShowBoostBar(const std::string& key, float duration);
+
     void Awake() override;
+    void OnDestroy() override;
     void LateUpdate() override;
     void OnInit(const UserData& userData) override;
     void OnOpen(const UserData& userData) override;
@@ -51,6 +55,7 @@ public:
     static void Reflect(FieldList<UIMoneyForm>& f);
 
 private:
+    int m_AdRewardToken = 0;
     void BindButtons();
     void ShowSoundSwitch(bool on);
     void StopListening();
