@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path RunAds(const std::string& script, const std::string& host, int frames) {
-    fs::path dir = fs::path(::testing::TempDir()) / ("ads_" + script + "_" + host);
+    fs::path dir = fs::path(::testing::TempDir()) / ("ads_" + script + "_" + host + "_" + std::to_string(frames));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::string path = std::string(SHOPKEEPER_CONTENT_DIR) + "/../scripts/play/" + script + ".json";

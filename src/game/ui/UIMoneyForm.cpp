@@ -43,11 +43,6 @@ void UIMoneyForm::Awake() {
     }
 }
 
-void UIMoneyForm::OnDestroy() {
-    if (m_AdRewardToken && GameEntry::Event) GameEntry::Event->Unsubscribe(AdRewardEvent::EventId(), m_AdRewardToken);
-    m_AdRewardToken = 0;
-}
-
 void UIMoneyForm::ShowBoostBar(const std::string& key, float duration) {
     TimingBarComponent* bar = AddTimingBar(key, duration);
     if (!bar || !GameEntry::TaskManager) return;
@@ -115,6 +110,8 @@ void UIMoneyForm::OnClose(bool isShutdown, const UserData& userData) {
 
 void UIMoneyForm::OnDestroy() {
     StopListening();
+    if (m_AdRewardToken && GameEntry::Event) GameEntry::Event->Unsubscribe(AdRewardEvent::EventId(), m_AdRewardToken);
+    m_AdRewardToken = 0;
     GuiForm::OnDestroy();
 }
 

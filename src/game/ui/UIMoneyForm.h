@@ -45,7 +45,6 @@ public:
     void ShowBoostBar(const std::string& key, float duration);
 
     void Awake() override;
-    void OnDestroy() override;
     void LateUpdate() override;
     void OnInit(const UserData& userData) override;
     void OnOpen(const UserData& userData) override;

@@ -10,7 +10,7 @@
 #include "game/services/GameEntry.h"
 #include "game/services/IStoreContext.h"
 #include "game/store/CharacterComponent.h"
-#include "game/world/EntityExtension.h"
+#include "game/characters/EntityExtension.h"
 
 namespace sk::game {
 
