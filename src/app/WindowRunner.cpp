@@ -1,6 +1,7 @@
 #include "app/WindowRunner.h"
 
 #include "app/Script.h"
+#include "app/SoundCues.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "engine/framework/Sound.h"
 #include "engine/ui/UILayout.h"
 #include "game/ui/BackgroundMusic.h"
+#include "game/ui/SoundEffects.h"
 #include "game/ui/GuiForm.h"
 #include "game/ui/UITouchForm.h"
 
@@ -62,7 +64,10 @@ public:
             case InputEventType::PointerDown: {
                 UiHit hit = HitTest(ui, p);
                 if (hit) {
-                    if (hit.button) hit.button->Click();
+                    if (hit.button) {
+                        SoundCues::Play(SoundCues::Click);
+                        hit.button->Click();
+                    }
                     m_UiPointers.insert(e.PointerId);
                 } else if (touch) {
                     touch->PointerDown(e.PointerId, p, {ui.screen.Width, ui.screen.Height});
@@ -146,8 +151,11 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
     namespace fs = std::filesystem;
     if (!BackgroundMusic::EnsureWav((fs::path(options.contentDir) / "Music" / "bgm_1.wav").string()))
         Log::Warning("the background music cannot be written under {}", options.contentDir);
+    if (!SoundEffects::EnsureWavs((fs::path(options.contentDir) / "Sounds").string()))
+        Log::Warning("the sound effects cannot be written under {}", options.contentDir);
     std::unique_ptr<SoundService> sound = OpenSound(resolver);
     GameEntry::Sound = sound.get();
+    SoundCues cues;
 
     render::UiRenderer ui;
     ui.Init((fs::path(options.contentDir) / "UI" / "Sprites").string());
@@ -206,6 +214,7 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
             wallMs -= static_cast<double>(whole);
         }
         app.Frame(dt);
+        cues.Update(dt);
         window.UpdateCameraScreens();
         UiScreen screen = UiScreen::ForPixels(window.DrawableWidth(), window.DrawableHeight());
 
