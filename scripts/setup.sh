@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-wqy-microhei
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool
+  openjdk-17-jdk-headless
 )
 
 missing=()
