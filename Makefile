@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build play headless test bench validate clean
+.PHONY: setup configure build play headless test bench validate clean sanitize fuzz
 
 setup:
 	bash scripts/setup.sh
@@ -32,5 +32,26 @@ test: build
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
+# The suite and a soak with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Leaks inside the system's graphics and D-Bus libraries are not ours and are
+# suppressed (scripts/lsan.supp); everything else fails the run.
+SAN_BUILD ?= build-sanitize
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+sanitize: setup
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOPKEEPER_SANITIZE=ON
+	cmake --build $(SAN_BUILD) -j$(JOBS)
+	cd $(SAN_BUILD) && $(SAN_ENV) xvfb-run -a -s "-screen 0 1280x720x24" ctest --output-on-failure -j$(JOBS)
+	$(SAN_ENV) bash scripts/soak.sh $(SAN_BUILD)
+
+# libFuzzer targets (clang): ./build-fuzz/fuzz_content fuzz/corpus/content, and so on.
+FUZZ_BUILD ?= build-fuzz
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOPKEEPER_FUZZ=ON \
+		-DSHOPKEEPER_WINDOW=OFF -DSHOPKEEPER_WERROR=OFF
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_content fuzz_save fuzz_script
+	@echo "run: ./$(FUZZ_BUILD)/fuzz_save fuzz/corpus/save (likewise content, script)"
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

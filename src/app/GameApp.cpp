@@ -22,6 +22,8 @@
 #include "game/services/TaskManager.h"
 #include "game/GameComponents.h"
 #include "game/world/AdRewardHandler.h"
+#include "game/world/AutoSaveComponent.h"
+#include "game/world/ShoppingGame.h"
 #include "game/world/UserComponent.h"
 
 namespace sk::game {
@@ -162,8 +164,15 @@ bool GameApp::Boot(std::string* error) {
     return true;
 }
 
-void GameApp::Shutdown() {
-    if (m_Settings) m_Settings->Commit();
+bool GameApp::Shutdown() {
+    // Whatever way the run ends, the money on the desk and the shelves as they
+    // stand go into the last commit.
+    if (ShoppingGame* world = GameEntry::ShoppingGame)
+        if (auto* autoSave = world->GetComponent<AutoSaveComponent>()) autoSave->SaveUserData();
+    if (!m_Settings) return true;
+    if (m_Settings->Commit()) return true;
+    // Once more, in case the failure was passing; the store says why.
+    return m_Settings->Commit();
 }
 
 }  // namespace sk::game

@@ -44,8 +44,9 @@ public:
     // Builds the services and the entry scene and starts the procedures.
     bool Boot(std::string* error);
     void Frame(float seconds) { m_Engine.Frame(seconds); }
-    // Writes everything still pending to the save.
-    void Shutdown();
+    // Saves the level's desk money and shelves and writes everything still
+    // pending to the save. False when the save could not be written.
+    bool Shutdown();
 
     Engine& engine() { return m_Engine; }
     SettingsStore& settings() { return *m_Settings; }

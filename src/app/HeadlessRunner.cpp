@@ -1,11 +1,15 @@
 #include "app/HeadlessRunner.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
 #include "app/InvariantChecker.h"
 #include "app/Script.h"
 #include "app/StateDump.h"
+#include "app/StopSignal.h"
+#include "app/Validate.h"
 #include "engine/ui/Joystick.h"
 #include "engine/core/Log.h"
 #include "game/services/Extensions.h"
@@ -23,6 +27,11 @@ int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
     }
     if (run.seed) Extensions::SetSeed(*run.seed);
     else Extensions::ClearSeed();
+    // A content set that cannot reach a level would run to the end with no world.
+    if (std::vector<std::string> problems = CheckLevelSet(appOptions.contentDir); !problems.empty()) {
+        Log::Error("no level can load: {}", problems.front());
+        return 1;
+    }
     GameApp app(appOptions);
     if (!app.Boot(&error)) {
         Log::Error("{}", error);
@@ -39,7 +48,7 @@ int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
     double wallMs = 0;
     int64_t frames = 0;
     int status = 0;
-    for (int64_t i = 0; i < run.frames; ++i) {
+    for (int64_t i = 0; i < run.frames && !StopRequested(); ++i) {
         if (scripted) script.BeforeFrame(app, i, capture.Warnings());
         app.Frame(dt);
         frames = i + 1;
@@ -54,15 +63,22 @@ int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
                 break;
             }
     }
-    app.Shutdown();
+    bool saved = app.Shutdown();
+    if (!saved) Log::Error("the save {} could not be written", app.settings().Path());
     if (!run.dumpPath.empty()) {
         std::ofstream out(run.dumpPath);
+        if (out) out << MakeStateDump(app, frames, capture.Warnings()).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        out.flush();
         if (!out) {
-            Log::Error("cannot write the dump to {}", run.dumpPath);
+            Log::Error("cannot write the dump to {}: {}", run.dumpPath, std::strerror(errno));
             return 1;
         }
-        out << MakeStateDump(app, frames, capture.Warnings()).dump(2) << "\n";
     }
+    if (StopRequested()) {
+        Log::Info("stopped by signal {} after {} frames; the game was saved", StopSignal(), frames);
+        return 128 + StopSignal();
+    }
+    if (!saved && status == 0) status = 1;
     return status;
 }
 

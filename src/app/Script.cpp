@@ -20,6 +20,9 @@
 #include "engine/framework/SettingsStore.h"
 #include "game/world/ShoppingGame.h"
 
+#include <cmath>
+#include <limits>
+
 namespace sk::game {
 
 bool Script::Load(const std::string& path, std::string* error) {
@@ -39,6 +42,17 @@ bool Script::Parse(const nlohmann::json& doc, const std::string& name, std::stri
     if (doc.contains("settings")) {
         if (!doc["settings"].is_object()) return fail("$.settings", "expected an object of saved keys");
         m_Settings = doc["settings"];
+        for (auto it = m_Settings.begin(); it != m_Settings.end(); ++it) {
+            const auto& v = it.value();
+            // Whole numbers are saved as 32-bit ints: a larger one would be cut short.
+            if (v.is_number_integer() &&
+                (v.is_number_unsigned() ? v.get<uint64_t>() > uint64_t(std::numeric_limits<int32_t>::max())
+                                        : v.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+                                              v.get<int64_t>() > std::numeric_limits<int32_t>::max()))
+                return fail("$.settings." + it.key(), "expected a whole number that fits in 32 bits");
+            if (v.is_number_float() && std::fabs(v.get<double>()) > std::numeric_limits<float>::max())
+                return fail("$.settings." + it.key(), "expected a number within the range of a float");
+        }
     }
     if (!doc.contains("steps") || !doc["steps"].is_array()) return fail("$.steps", "expected an array of steps");
     m_Steps.clear();
@@ -53,11 +67,15 @@ bool Script::Parse(const nlohmann::json& doc, const std::string& name, std::stri
                 const auto& v = s["joystick"];
                 if (!v.is_array() || v.size() != 2) return fail(at + ".joystick", "expected [dx, dy]");
                 st.kind = Step::Kind::Joystick;
+                for (size_t k = 0; k < 2; ++k)
+                    if (!v[k].is_number() || !std::isfinite(v[k].get<double>()) || std::fabs(v[k].get<double>()) > 1)
+                        return fail(at + ".joystick[" + std::to_string(k) + "]", "expected a number from -1 to 1");
                 st.stick = {v[0].get<float>(), v[1].get<float>()};
                 st.deflection = s.value("deflection", 1.0f);
                 st.frames = s.value("frames", int64_t{1});
-                if (st.deflection <= 0 || st.deflection > 1) return fail(at + ".deflection", "expected a number in (0, 1]");
-                if (st.frames < 1) return fail(at + ".frames", "expected at least 1");
+                if (!(st.deflection > 0 && st.deflection <= 1)) return fail(at + ".deflection", "expected a number in (0, 1]");
+                if (st.frames < 1 || st.frames > kMaxScriptFrames)
+                    return fail(at + ".frames", "expected a whole number from 1 to " + std::to_string(kMaxScriptFrames));
             } else if (s.contains("release")) {
                 st.kind = Step::Kind::Release;
             } else if (s.contains("walk_to")) {
@@ -65,9 +83,16 @@ bool Script::Parse(const nlohmann::json& doc, const std::string& name, std::stri
                 st.target = s["walk_to"].get<std::string>();
                 st.within = s.value("within", 1.0f);
                 st.timeout = s.value("timeout", 30.0f);
+                if (!(std::isfinite(st.within) && st.within > 0 && st.within <= 1000))
+                    return fail(at + ".within", "expected a distance in metres above 0, at most 1000");
+                if (!(std::isfinite(st.timeout) && st.timeout > 0 && st.timeout <= 1e6f))
+                    return fail(at + ".timeout", "expected seconds above 0, at most 1000000");
             } else if (s.contains("wait_frames")) {
                 st.kind = Step::Kind::Wait;
                 st.frames = s["wait_frames"].get<int64_t>();
+                if (st.frames < 0 || st.frames > kMaxScriptFrames)
+                    return fail(at + ".wait_frames",
+                                "expected a whole number from 0 to " + std::to_string(kMaxScriptFrames));
             } else if (s.contains("host_message")) {
                 st.kind = Step::Kind::HostMessage;
                 st.file = s["host_message"].get<std::string>();
@@ -195,7 +220,7 @@ void Script::BeforeFrame(GameApp& app, int64_t frame, const std::vector<std::str
                 continue;
             case Step::Kind::Dump: {
                 std::ofstream out(st.file);
-                if (out) out << MakeStateDump(app, frame, warnings).dump(2) << "\n";
+                if (out) out << MakeStateDump(app, frame, warnings).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
                 else Log::Warning("script {}: cannot write the dump {}", m_Name, st.file);
                 next();
                 continue;

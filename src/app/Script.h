@@ -28,6 +28,9 @@ namespace sk::game {
 class GameApp;
 class ShoppingGame;
 
+// The longest any one step may hold or wait.
+inline constexpr int64_t kMaxScriptFrames = 1000000000;
+
 class Script {
 public:
     bool Load(const std::string& path, std::string* error);

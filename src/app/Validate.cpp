@@ -15,6 +15,7 @@
 #include "engine/PlatformComponents.h"
 #include "game/GameComponents.h"
 #include "app/LevelChecks.h"
+#include "game/world/ShoppingGame.h"
 
 namespace sk::game {
 
@@ -105,6 +106,49 @@ std::vector<std::string> ValidateContent(const std::string& dir) {
             engine.Frame(0);
         }
     }
+    std::vector<std::string> set = CheckLevelSet(dir);
+    for (auto& e : set)
+        if (std::find(errors.begin(), errors.end(), e) == errors.end()) errors.push_back(e);
+    return errors;
+}
+
+std::vector<std::string> CheckLevelSet(const std::string& dir) {
+    namespace fs = std::filesystem;
+    RegisterPlatformComponents();
+    RegisterGameComponents();
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return {dir + ": not a content folder"};
+    ContentResolver resolver(dir);
+    const std::string tablePath = resolver.PathOf("DataTables/Scene");
+    std::string err;
+    auto table = ContentLoader::ReadJsonFile(tablePath, &err);
+    if (!table) return {err + " (expected the scene table; without it no level can load)"};
+    DataTable<DRScene> scenes;
+    ReadContext tctx(tablePath);
+    scenes.Parse(*table, tctx);
+    if (!tctx.Errors().empty()) return tctx.Errors();
+    const DRScene* first = scenes.GetDataRow(1);
+    if (!first) return {tablePath + ": $.rows: expected a row with Id 1 naming the first level's scene"};
+    const std::string scenePath = resolver.PathOf("Scenes/" + first->AssetName);
+    if (scenePath.empty() || !fs::is_regular_file(scenePath, ec))
+        return {tablePath + ": $.rows[Id 1].AssetName: expected the name of a scene file under Scenes/, got \"" +
+                first->AssetName.substr(0, 80) + "\""};
+    auto doc = ContentLoader::ReadJsonFile(scenePath, &err);
+    if (!doc) return {err};
+    Engine engine;
+    ContentLoader loader(resolver);
+    Scene& scene = engine.CreateScene("check");
+    ReadContext ctx(scenePath);
+    Log::SetConsoleEnabled(false);
+    auto built = loader.BuildScene(*doc, scene, ctx);
+    Log::SetConsoleEnabled(true);
+    std::vector<std::string> errors = ctx.Errors();
+    bool world = false;
+    for (auto& [root, active] : built.roots)
+        if (GameObject* go = root.Get(); go && go->GetComponentInChildren<ShoppingGame>(true)) world = true;
+    if (!world) errors.push_back(scenePath + ": $.objects: expected an object with the store world (ShoppingGame or LevelN)");
+    engine.UnloadScene(scene);
+    engine.Frame(0);
     return errors;
 }
 

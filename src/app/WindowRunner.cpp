@@ -1,4 +1,5 @@
 #include "app/WindowRunner.h"
+#include "app/StopSignal.h"
 
 #include "app/Script.h"
 #include "app/SoundCues.h"
@@ -188,7 +189,7 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
     // The user interface as it was last drawn: presses are tested against
     // what the player saw, and the UI is laid out once a frame.
     UiFrame shown = CollectUi(app.engine(), UiScreen::ForPixels(window.DrawableWidth(), window.DrawableHeight()), false);
-    for (int64_t frame = 1; running; ++frame) {
+    for (int64_t frame = 1; running && !StopRequested(); ++frame) {
         for (const render::InputEvent& e : window.PollEvents()) {
             if (e.Type == render::InputEventType::Quit) running = false;
             if (e.Type == render::InputEventType::KeyDown && e.KeyCode == render::Key::F11 && !e.Repeat)
@@ -255,10 +256,12 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
         if (spent < budget) std::this_thread::sleep_for(budget - spent);
     }
     GameEntry::Sound = nullptr;
-    app.Shutdown();
+    bool saved = app.Shutdown();
+    if (!saved) std::cerr << "shopkeeper: the save " << app.settings().Path() << " could not be written\n";
     ui.Shutdown();
     renderer.Shutdown();
-    return 0;
+    if (StopRequested()) return 128 + StopSignal();
+    return saved ? 0 : 1;
 }
 #else
 int RunWindow(const AppOptions&, const WindowOptions&) {

@@ -1,14 +1,35 @@
 // shopkeeper: the game in a window, headless, or its content and save tools.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/HeadlessRunner.h"
 #include "app/SaveCommand.h"
+#include "app/StopSignal.h"
 #include "app/Validate.h"
 #include "app/WindowRunner.h"
 
 using namespace sk::game;
+
+namespace {
+// A decimal number that is finite and fits a double without overflowing;
+// whole-number options are range-checked on top of this.
+const CLI::Validator FiniteNumber(
+    [](std::string& text) -> std::string {
+        errno = 0;
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v))
+            return "expected a finite number, got '" + text.substr(0, 40) + "'";
+        // Whole numbers beyond 64 bits would be read as the largest one.
+        if (v > 9.2e18 || v < -9.2e18) return "number out of range: '" + text.substr(0, 40) + "'";
+        return "";
+    },
+    "FINITE");
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Shopkeeper: an idle store-management game"};
@@ -17,8 +38,14 @@ int main(int argc, char** argv) {
     HeadlessOptions run;
     bool headless = false;
     cli.add_flag("--headless", headless, "Run without a window at a fixed frame rate");
-    cli.add_option("--frames", run.frames, "Frames to run headless")->check(CLI::PositiveNumber);
-    cli.add_option("--fps", run.fps, "Frames per second of a headless run")->check(CLI::Range(1.0f, 1000.0f));
+    // Numbers are read as text first: a value past the type's range or not a
+    // finite number is an error, never a silent limit or a NaN game clock.
+    cli.add_option("--frames", run.frames, "Frames to run headless (1 to 10^12)")
+        ->check(FiniteNumber)
+        ->check(CLI::Range(int64_t{1}, int64_t{1000000000000}));
+    cli.add_option("--fps", run.fps, "Frames per second of a headless run (1 to 1000)")
+        ->check(FiniteNumber)
+        ->check(CLI::Range(1.0f, 1000.0f));
     cli.add_option("--save", app.savePath, "Save file (default: the user's data directory)");
     cli.add_option("--content", app.contentDir, "Content folder")->check(CLI::ExistingDirectory);
     cli.add_option("--dump", run.dumpPath, "Write the state as JSON when the run ends");
@@ -56,9 +83,10 @@ int main(int argc, char** argv) {
         std::cout << (errors.empty() ? "content is valid" : std::to_string(errors.size()) + " error(s)") << "\n";
         return errors.empty() ? 0 : 1;
     }
-    if (*save) return RunSaveCommand(app.savePath, saveAction, saveFile);
+    if (*save) return RunSaveCommand(app.savePath, saveAction, saveFile, app.contentDir);
     if (*seedOption) run.seed = seed;
     app.adHost = adHost.empty() ? (headless ? "none" : "simulated") : adHost;
+    InstallStopSignals();
     if (headless) return RunHeadless(app, run);
     window.frames = cli.count("--frames") ? run.frames : 0;
     window.scriptPath = run.scriptPath;

@@ -1,10 +1,15 @@
 #include "engine/content/ContentLoader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <unordered_map>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 
 namespace sk {
@@ -21,6 +26,9 @@ void RecordTemplate(GameObject* go, const std::string& asset) {
     TemplateSources()[go->SlotIndex()] = {go->SlotGeneration(), asset};
 }
 
+// The smallest size an object may be scaled to on any axis.
+constexpr float kMinScale = 0.01f;
+
 const char* kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale",
                              "components", "children", "template"};
 }  // namespace
@@ -33,10 +41,29 @@ std::optional<nlohmann::json> ContentLoader::ReadJsonFile(const std::string& pat
     }
     std::stringstream ss;
     ss << in.rdbuf();
+    return ParseJsonText(ss.str(), path, error);
+}
+
+std::optional<nlohmann::json> ContentLoader::ParseJsonText(const std::string& text, const std::string& path,
+                                                           std::string* error) {
+    if (size_t depth = JsonNestingDepth(text); depth > kMaxJsonDepth) {
+        if (error)
+            *error = path + ": $: arrays and objects nest " + std::to_string(depth) + " deep, expected at most " +
+                     std::to_string(kMaxJsonDepth);
+        return std::nullopt;
+    }
     try {
-        return nlohmann::json::parse(ss.str());
+        return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
-        if (error) *error = path + ": not valid JSON (byte " + std::to_string(e.byte) + "): " + e.what();
+        std::string what = e.what();
+        if (what.size() > 300) what = what.substr(0, 300) + "...";
+        if (error) *error = path + ": not valid JSON (byte " + std::to_string(e.byte) + "): " + what;
+        return std::nullopt;
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double ("1e999") is not a syntax error but is as unreadable.
+        std::string what = e.what();
+        if (what.size() > 300) what = what.substr(0, 300) + "...";
+        if (error) *error = path + ": not readable JSON: " + what;
         return std::nullopt;
     }
 }
@@ -95,13 +122,23 @@ void ContentLoader::ApplyObjectFields(const nlohmann::json& j, GameObject* go, R
     if (j.contains("scale")) {
         ScopedPath sp(ctx, "scale");
         const auto& s = j["scale"];
+        Vector3 v;
+        bool read = false;
         if (s.is_number()) {
             float f = s.get<float>();
-            tr.SetLocalScale({f, f, f});
+            v = {f, f, f};
+            read = true;
         } else {
-            Vector3 v;
-            if (ReadValue(s, v, ctx)) tr.SetLocalScale(v);
+            read = ReadValue(s, v, ctx);
         }
+        // A flat or vanishing object has no shape to collide with or to bake
+        // the walkable floor from.
+        auto sound = [](float c) { return std::isfinite(c) && std::fabs(c) > kMinScale; };
+        if (read && !(sound(v.x) && sound(v.y) && sound(v.z)))
+            ctx.Error(fmt::format("expected a scale above {} (or below -{}) on every axis, got [{}, {}, {}]", kMinScale,
+                                  kMinScale, v.x, v.y, v.z));
+        else if (read)
+            tr.SetLocalScale(v);
     }
     bool active = go->ActiveSelf();
     if (j.contains("active")) {
@@ -118,6 +155,7 @@ void ContentLoader::ApplyObjectFields(const nlohmann::json& j, GameObject* go, R
             ctx.Error("expected an array of components, got " + JsonTypeName(comps));
         } else {
             auto& reg = ComponentRegistry::Instance();
+            std::vector<std::string> seen;
             for (size_t i = 0; i < comps.size(); ++i) {
                 ScopedPath si(ctx, i);
                 const auto& cj = comps[i];
@@ -132,6 +170,14 @@ void ContentLoader::ApplyObjectFields(const nlohmann::json& j, GameObject* go, R
                     ctx.Error("unknown component type '" + type + "'");
                     continue;
                 }
+                // A second copy would be read into the first one while the
+                // first one's references still wait to be resolved.
+                if (std::find(seen.begin(), seen.end(), type) != seen.end()) {
+                    ScopedPath st(ctx, "type");
+                    ctx.Error("component '" + type + "' is listed twice on one object (expected each type once)");
+                    continue;
+                }
+                seen.push_back(type);
                 Component* c = entry->addOrGet(*go);
                 entry->read(*c, cj, ctx);
                 if (cj.contains("enabled")) {

@@ -36,6 +36,9 @@ public:
 
     // Reads and parses a JSON file; on failure `error` says why, naming the file.
     static std::optional<nlohmann::json> ReadJsonFile(const std::string& path, std::string* error);
+    // The same for a text already in memory; `name` stands for the file in messages.
+    static std::optional<nlohmann::json> ParseJsonText(const std::string& text, const std::string& name,
+                                                       std::string* error);
 
     // Builds every object of a parsed scene into `scene`. The roots are built
     // inactive; ActivateRoots then brings them to life in order. Content

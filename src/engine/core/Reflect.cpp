@@ -13,8 +13,23 @@ std::string ReadContext::JsonPath() const {
 
 void ReadContext::Error(const std::string& what) { ErrorAt(JsonPath(), what); }
 
+namespace {
+// Content can hold anything, a 100 MB name included; a message quotes at most this much of it.
+std::string Capped(const std::string& text, size_t most) {
+    return text.size() <= most ? text : text.substr(0, most) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+}  // namespace
+
 void ReadContext::ErrorAt(const std::string& jsonPath, const std::string& what) {
-    m_Errors.push_back(m_File + ": " + jsonPath + ": " + what);
+    m_Errors.push_back(Capped(m_File, 256) + ": " + Capped(jsonPath, 256) + ": " + Capped(what, 400));
+}
+
+bool IsObjectPath(const std::string& path) {
+    if (path.empty() || path.size() > kMaxObjectPath || path.front() == '/' || path.back() == '/') return false;
+    if (path.find("//") != std::string::npos) return false;
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
 }
 
 std::string JsonTypeName(const nlohmann::json& j) {

@@ -200,6 +200,11 @@ bool ReadValue(const nlohmann::json& j, std::vector<T>& out, ReadContext& c) {
 // Readable name of a C++ type for messages.
 std::string DemangledName(const char* mangled);
 
+// Longest object path a reference may name.
+inline constexpr size_t kMaxObjectPath = 512;
+// Names joined by '/', none empty, no control characters, at most kMaxObjectPath long.
+bool IsObjectPath(const std::string& path);
+
 template <class T>
 bool ReadValue(const nlohmann::json& j, Ref<T>& out, ReadContext& c) {
     if (j.is_null()) {
@@ -208,6 +213,11 @@ bool ReadValue(const nlohmann::json& j, Ref<T>& out, ReadContext& c) {
     }
     if (!j.is_string()) {
         c.Error("expected an object path (string) or null, got " + JsonTypeName(j));
+        return false;
+    }
+    if (!IsObjectPath(j.get_ref<const std::string&>())) {
+        c.Error("expected an object path of names joined by '/' (at most " + std::to_string(kMaxObjectPath) +
+                " characters), got \"" + j.get_ref<const std::string&>().substr(0, 60) + "\"");
         return false;
     }
     Ref<T>* target = &out;

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 
 namespace sk {
@@ -331,9 +332,11 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path) {
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
     if (ec) {
-        Log::Error("Cannot create the folder {} for the settings file: {}; progress is kept in memory only this run",
+        Log::Error("Cannot create the folder {} for the settings file: {}; progress is kept in memory until it can be",
                    parent.string(), ec.message());
-        return InMemory();
+        auto mem = InMemory();
+        mem->m_RetryPath = path;
+        return mem;
     }
     if (fs::is_directory(path, ec)) {
         Log::Error("Settings path {} is a folder; progress is kept in memory only this run", path);
@@ -344,9 +347,10 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path) {
     o.OpenFile(path);
     if (o.store && !o.readOnly) return std::move(o.store);
     if (o.store && o.readOnly) {
-        Log::Error("Settings file {} is read-only; changes are kept in memory only this run", path);
+        Log::Error("Settings file {} is read-only; changes are kept in memory until it can be written", path);
         auto mem = InMemory();
         mem->m_Values = std::move(o.store->m_Values);  // the starting point, not a change
+        mem->m_RetryPath = path;
         return mem;
     }
     if (o.unreadable) {
@@ -361,8 +365,85 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path) {
             o.reason = fmt::format("{}; it could not be moved aside: {}", o.reason, error);
         }
     }
-    Log::Error("Settings file {} could not be opened: {}. Progress is kept in memory only this run", path, o.reason);
-    return InMemory();
+    auto mem = InMemory();
+    if (o.unreadable) {
+        Log::Error("Settings file {} could not be opened: {}. Progress is kept in memory only this run", path,
+                   o.reason);
+    } else {
+        // Nothing wrong with the file itself (a full disk, a lock): try again later.
+        Log::Error("Settings file {} could not be opened: {}. Progress is kept in memory until it can be", path,
+                   o.reason);
+        mem->m_RetryPath = path;
+    }
+    return mem;
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::OpenReadOnly(const std::string& path, std::string* error) {
+    auto fail = [&](std::string why) -> std::unique_ptr<SettingsStore> {
+        if (error) *error = path + ": " + std::move(why);
+        return nullptr;
+    };
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return fail("is a folder, not a save");
+    std::unique_ptr<SettingsStore> s(new SettingsStore());
+    if (!fs::exists(path, ec)) return s;  // no save yet: nothing in it
+    std::string reason;
+    if (!HasDatabaseHeader(path, &reason)) return fail(reason);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string why = DbError(db);
+        sqlite3_close_v2(db);
+        return fail(why);
+    }
+    sqlite3_busy_timeout(db, 1000);
+    FileState state = Examine(db, &reason);
+    if (state == FileState::Unreadable || state == FileState::Unavailable) {
+        sqlite3_close_v2(db);
+        return fail(reason);
+    }
+    if (state == FileState::Ours) {
+        s->m_Db = db;
+        bool loaded = s->Load(&reason);
+        s->m_Db = nullptr;
+        if (!loaded) {
+            sqlite3_close_v2(db);
+            return fail(reason);
+        }
+    }
+    sqlite3_close_v2(db);
+    return s;
+}
+
+void SettingsStore::TryReopen() {
+    std::error_code ec;
+    fs::path parent = fs::path(m_RetryPath).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (ec) return;
+    SettingsStoreOpener o;
+    o.OpenFile(m_RetryPath);
+    if (!o.store || o.readOnly) return;
+    SettingsStore& file = *o.store;
+    Finalize();
+    if (m_Db) sqlite3_close_v2(m_Db);
+    m_Db = file.m_Db;
+    m_Upsert = file.m_Upsert;
+    m_Delete = file.m_Delete;
+    m_DeleteAll = file.m_DeleteAll;
+    m_Begin = file.m_Begin;
+    m_End = file.m_End;
+    m_Rollback = file.m_Rollback;
+    file.m_Db = nullptr;
+    file.m_Upsert = file.m_Delete = file.m_DeleteAll = file.m_Begin = file.m_End = file.m_Rollback = nullptr;
+    file.m_Values.clear();
+    file.m_DirtyKeys.clear();
+    m_Path = m_RetryPath;
+    m_RetryPath.clear();
+    // This run's content is the truth: the file gets all of it.
+    m_ClearAll = true;
+    m_HasUnknownRows = false;
+    for (auto& [key, v] : m_Values) m_DirtyKeys.insert(key);
+    Log::Info("Settings file {} can be written now; the progress of this run is saved to it", m_Path);
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::InMemory() {
@@ -491,6 +572,7 @@ void SettingsStore::SetString(const std::string& key, const std::string& value) 
 std::optional<nlohmann::json> SettingsStore::GetJson(const std::string& key) const {
     const Value* v = Find(key, ValueType::Json);
     if (!v) return std::nullopt;
+    if (JsonNestingDepth(v->text) > kMaxJsonDepth) return std::nullopt;
     nlohmann::json j = nlohmann::json::parse(v->text, nullptr, false);
     if (j.is_discarded()) return std::nullopt;
     return j;
@@ -555,6 +637,10 @@ nlohmann::json SettingsStore::ToJson() const {
             }
             case ValueType::String: value = v.text; break;
             case ValueType::Json: {
+                if (JsonNestingDepth(v.text) > kMaxJsonDepth) {
+                    readable = false;
+                    break;
+                }
                 value = nlohmann::json::parse(v.text, nullptr, false);
                 readable = !value.is_discarded();
                 break;
@@ -649,6 +735,7 @@ bool SettingsStore::ImportJson(const nlohmann::json& doc, std::string* error) {
 }
 
 bool SettingsStore::Commit() {
+    if (!m_RetryPath.empty() && ++m_CommitCalls % ReopenEveryCommits == 0) TryReopen();
     if (!Dirty()) return true;
     if (!m_Db) {
         m_DirtyKeys.clear();

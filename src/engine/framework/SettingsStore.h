@@ -57,6 +57,10 @@ public:
     static std::unique_ptr<SettingsStore> Open(const std::string& path);
     // A store that is never written to a file.
     static std::unique_ptr<SettingsStore> InMemory();
+    // The content of the file at `path` for reading only: nothing is ever
+    // written, created or moved, whatever state the file is in. A missing
+    // file reads as an empty store; an unreadable one gives null and the reason.
+    static std::unique_ptr<SettingsStore> OpenReadOnly(const std::string& path, std::string* error);
     // "$XDG_DATA_HOME/<product>/settings.db", or under
     // "$HOME/.local/share" when XDG_DATA_HOME is unset or empty.
     static std::string DefaultPath(const std::string& product);
@@ -121,7 +125,16 @@ public:
     // Writes every pending change in one transaction; does nothing and
     // returns true when nothing changed. On failure the changes stay pending
     // (the next commit retries) and false is returned.
+    //
+    // A store that fell back to memory because its file could not be created
+    // or written (a full disk, a missing folder, a read-only file) tries the
+    // file again every ReopenEveryCommits commits; once it opens, the whole
+    // content of this run is written to it and the store is file-backed again.
+    // An unreadable file is never retried, so it is never overwritten.
     bool Commit();
+    static constexpr uint64_t ReopenEveryCommits = 300;
+    // The file this in-memory store is waiting to be able to write, or empty.
+    const std::string& WaitingForFile() const { return m_RetryPath; }
     bool Dirty() const { return m_ClearAll || !m_DirtyKeys.empty(); }
     // Transactions written so far.
     uint64_t CommitCount() const { return m_CommitCount; }
@@ -146,6 +159,7 @@ private:
     void Put(const std::string& key, ValueType type, std::string text);
     const Value* Find(const std::string& key, ValueType type) const;
     void Finalize();
+    void TryReopen();
 
     friend struct SettingsStoreOpener;
 
@@ -165,6 +179,8 @@ private:
     // Rows on disk this build does not know; only RemoveAllSettings clears them.
     bool m_HasUnknownRows = false;
     uint64_t m_CommitCount = 0;
+    std::string m_RetryPath;
+    uint64_t m_CommitCalls = 0;
 
     Engine* m_Engine = nullptr;
     int m_SystemToken = 0;

@@ -202,6 +202,12 @@ void CustomerCheckoutState::OnUpdate(CustomerFsm& fsm, float, float) {
         money->SetPosition(c.transform().Position());
         money->TargetObject = slot;
         money->MoveCase = 2;
+        if (CheckstandComponent* checkstand = world->Desk()) {
+            Ref<CheckstandComponent> desk(checkstand);
+            money->StillOnPile = [desk, round = checkstand->EmptiedCount()] {
+                return desk && desk->EmptiedCount() == round;
+            };
+        }
         EntityExtension::ShowMoney(GameEntry::Entity, money);
     }
     if (m_MoneyIndex >= m_MoneyCount || m_Tick == MaxFrames) ChangeState<CustomerGotoOutsideState>(fsm);

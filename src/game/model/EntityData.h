@@ -61,6 +61,9 @@ public:
     explicit MoneyData(int32_t entityId) : EntityData(entityId, 10003) {}
     Ref<GameObject> TargetObject;
     int32_t MoveCase = 0;
+    // Asked when the bundle lands: false when the money it brings was already
+    // collected while it flew, so its model stays hidden. Unset: always shown.
+    std::function<bool()> StillOnPile;
 };
 
 class TipsData : public EntityData {

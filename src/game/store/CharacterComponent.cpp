@@ -1,5 +1,6 @@
 #include "game/store/CharacterComponent.h"
 
+#include <limits>
 #include <string>
 
 #include "game/services/GameEntry.h"
@@ -85,9 +86,16 @@ GameObject* CharacterComponent::TakeBag() {
     return nullptr;
 }
 
+int64_t CharacterComponent::SaturatingAdd(int64_t a, int64_t b) {
+    int64_t out = 0;
+    if (!__builtin_add_overflow(a, b, &out)) return out;
+    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
 bool CharacterComponent::ApplyToBalance(int64_t amount) {
     if (amount == 0) return false;
-    const int64_t total = TempMoney + amount;
+    // A purse near the limit stays full rather than wrapping round to a debt.
+    const int64_t total = SaturatingAdd(TempMoney, amount);
     if (total < 0) return false;
     TempMoney = total;
     return true;
@@ -99,21 +107,23 @@ void CharacterComponent::SaveBalance() const {
 
 bool CharacterComponent::AddMoney(int64_t amount) {
     if (!ApplyToBalance(amount)) return false;
-    // Each call counts on its own; all end one second after they start, so the
-    // last one leaves the shown purse on the balance.
+    // One count at a time, from where the purse stands to the balance now: an
+    // older count would otherwise keep writing toward a balance that is gone.
+    m_Count.Kill();
     Ref<CharacterComponent> self(this);
-    Tweens::ToInt64([self] { return self ? self->Money : 0; },
-                    [self](int64_t v) {
-                        if (self) self->Money = v;
-                    },
-                    TempMoney, MoneyCountSeconds)
-        .SetTarget(this);
+    m_Count = Tweens::ToInt64([self] { return self ? self->Money : 0; },
+                              [self](int64_t v) {
+                                  if (self) self->Money = v;
+                              },
+                              TempMoney, MoneyCountSeconds)
+                  .SetTarget(this);
     SaveBalance();
     return true;
 }
 
 bool CharacterComponent::AddMoneyRightNow(int64_t amount) {
     if (!ApplyToBalance(amount)) return false;
+    m_Count.Kill();
     Money = TempMoney;
     SaveBalance();
     return true;

@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
+#include "engine/tween/Tween.h"
 
 namespace sk::game {
 
@@ -37,6 +38,8 @@ public:
     bool AddMoney(int64_t amount);
     // Changes the balance and the shown purse at once; same refusals.
     bool AddMoneyRightNow(int64_t amount);
+    // a + b, held at the 64-bit limits instead of overflowing.
+    static int64_t SaturatingAdd(int64_t a, int64_t b);
 
     // Seconds the shown purse takes to reach the balance.
     static constexpr float MoneyCountSeconds = 1.0f;
@@ -57,6 +60,9 @@ private:
     // False for a refused change; otherwise the balance holds the new total.
     bool ApplyToBalance(int64_t amount);
     void SaveBalance() const;
+
+    // The running count of the shown purse toward the balance.
+    Tween m_Count;
 };
 
 // The kind the player object carries.

@@ -13,6 +13,7 @@ bool IsPlayer(const Collider& other) { return other.gameObject().name() == "Play
 
 void CheckstandComponent::ResetMoney() {
     Money = 0;
+    ++m_Emptied;
     if (IStoreContext* store = GameEntry::Store) store->HideAllMoney();
 }
 

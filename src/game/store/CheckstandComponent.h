@@ -22,6 +22,9 @@ public:
 
     // Empties the desk: no money and every money model of the desk pile hidden.
     void ResetMoney();
+    // Times the desk was emptied this level; a bundle sent before the latest
+    // emptying brings money that is already in the purse.
+    int64_t EmptiedCount() const { return m_Emptied; }
 
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
@@ -31,6 +34,9 @@ public:
         f("OperatePosition", &CheckstandComponent::OperatePosition)("Money", &CheckstandComponent::Money)(
             "CashierTakeon", &CheckstandComponent::CashierTakeon);
     }
+
+private:
+    int64_t m_Emptied = 0;
 };
 
 }  // namespace sk::game

@@ -69,7 +69,8 @@ void MoneyEntity::OnShow(const UserData& u) {
     Sequence s = Flight(transform(), target->transform().Position(), target->transform().Rotation(), ArcHeight, d);
     Ref<GameObject> landing(target);
     s.OnComplete([this, landing] {
-        if (GameObject* t = landing.Get()) t->SetActive(true);
+        const bool owed = !Data || !Data->StillOnPile || Data->StillOnPile();
+        if (GameObject* t = landing.Get(); t && owed) t->SetActive(true);
         HideSelf(*this);
     });
 }

@@ -32,6 +32,7 @@ std::string UnlockFunctionComponent::PaymentTweenId() const { return "unlock" + 
 void UnlockFunctionComponent::OnTriggerEnter(Collider& other) {
     if (!IsPlayer(other)) return;
     m_Player = dynamic_cast<Component*>(other.gameObject().GetComponent<ISteeredFigure>());
+    m_LastPosition = other.gameObject().transform().Position();
     if (TextMesh* label = PriceLabel.Get()) {
         m_LabelScale = label->transform().LocalScale();
         DOScale(label->transform(), m_LabelScale * LabelGrowth, LabelScaleSeconds);
@@ -40,10 +41,18 @@ void UnlockFunctionComponent::OnTriggerEnter(Collider& other) {
 
 void UnlockFunctionComponent::OnTriggerStay(Collider& other) {
     if (!IsPlayer(other)) return;
-    // Paying only starts while the player stands still.
+    // Paying only happens while the player stands still: not steering, and not
+    // carried along by anything else either (a ride, a push, a scripted walk).
     auto* player = dynamic_cast<const ISteeredFigure*>(m_Player.Get());
-    if (!player || player->IsMoving()) return;
+    const Vector3 at = other.gameObject().transform().Position();
+    const bool moved = Vector3::Distance(at, m_LastPosition) > StillDistance;
+    m_LastPosition = at;
+    if (!player || player->IsMoving() || moved) {
+        if (m_PaymentTween.IsPlaying()) Tweens::Pause(PaymentTweenId());
+        return;
+    }
     if (m_PaymentTween.IsPlaying()) return;
+    if (m_Unlocked) return;
     if (Price <= 0) {
         Unlock();
         return;
@@ -63,7 +72,7 @@ void UnlockFunctionComponent::StartPayment() {
             .SetId(PaymentTweenId())
             .SetTarget(this)
             .OnComplete([this] {
-                if (Price == 0) Unlock();
+                if (Price == 0 && !m_Unlocked) Unlock();
             });
 }
 
@@ -73,6 +82,9 @@ void UnlockFunctionComponent::SetPrice(int64_t x) {
     Price = x;
     if (TextMesh* label = PriceLabel.Get())
         label->Text = Extensions::FormatNumber(x, 1) + Constant::GameData::DollarLabelText;
+    // Paid in full: the function is the player's now, even if the player steps
+    // off before the payment's last frame.
+    if (Price == 0 && !m_Unlocked) Unlock();
 }
 
 void UnlockFunctionComponent::OnTriggerExit(Collider& other) {
@@ -86,6 +98,7 @@ void UnlockFunctionComponent::OnDestroy() { Tweens::Kill(PaymentTweenId()); }
 void UnlockFunctionComponent::Unlock() {
     IStoreContext* store = GameEntry::Store;
     if (!store) return;
+    m_Unlocked = true;
     store->UnlockFunction(Id);
     const LockedFunctionConfig* cfg = store->FindLockedFunction(Id);
     if (!cfg) {

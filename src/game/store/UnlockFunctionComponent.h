@@ -27,6 +27,9 @@ public:
     static constexpr float GrowSeconds = 0.3f;
     // ... and its box colliders come back this long after it is full size.
     static constexpr float CollidersOffSeconds = 2.0f;
+    // A player who moved further than this (metres) since the last physics
+    // step is not standing still.
+    static constexpr float StillDistance = 0.001f;
 
     Ref<TextMesh> PriceLabel;
 
@@ -57,6 +60,8 @@ private:
     Ref<Component> m_Player;  // the steered figure in the zone
     Tween m_PaymentTween;
     Vector3 m_LabelScale{1, 1, 1};
+    Vector3 m_LastPosition{};
+    bool m_Unlocked = false;
 };
 
 }  // namespace sk::game

@@ -55,6 +55,8 @@ bool VendingMachineComponent::AddMoney() {
         auto data = std::make_shared<MoneyData>(EntityShow::GenerateSerialId(GameEntry::Entity));
         data->SetPosition(transform().Position());
         data->TargetObject = models[index].get();
+        Ref<VendingMachineComponent> self(this);
+        data->StillOnPile = [self, round = m_Emptied] { return self && self->EmptiedCount() == round; };
         EntityShow::ShowMoney(GameEntry::Entity, data);
     }
     ++MoneyModelIndex;
@@ -64,6 +66,7 @@ bool VendingMachineComponent::AddMoney() {
 
 void VendingMachineComponent::ResetMoney() {
     Money = 0;
+    ++m_Emptied;
     MoneyModelIndex = 0;
     if (GameObject* pile = MoneyPile.Get())
         for (auto& ch : pile->Children()) ch->SetActive(false);

@@ -30,6 +30,9 @@ public:
     bool AddMoney();
     // Empties the till and hides every bundle of the pile.
     void ResetMoney();
+    // Times the till was emptied; a bundle sent before the latest emptying
+    // brings money that is already in the purse.
+    int64_t EmptiedCount() const { return m_Emptied; }
     // Puts "till/capacity" on the label and hides the full sign.
     void RefreshMoney();
 
@@ -47,6 +50,7 @@ public:
     }
 
 private:
+    int64_t m_Emptied = 0;
     float m_EarningTimer = 0;
 };
 

@@ -12,7 +12,28 @@ namespace sk::game {
 
 void AutoSaveComponent::LateUpdate() {
     ++m_Tick;
-    if (SaveInterval > 0 && m_Tick % SaveInterval == 0) SaveUserData();
+    if (SaveInterval > 0 && m_Tick % SaveInterval == 0) {
+        SaveUserData();
+        return;
+    }
+    // Desk money is money the save holds: a change goes into the same
+    // end-of-frame commit as the purse change that collected it or the
+    // customer payment that raised it, so a quit or a crash can neither
+    // duplicate nor lose it.
+    if (DeskMoneyChanged()) SaveUserData();
+}
+
+void AutoSaveComponent::Start() {
+    // The desk as the level loaded it is what the save already holds.
+    ShoppingGame* game = GameEntry::ShoppingGame;
+    if (CheckstandComponent* desk = game ? game->Checkstand.Get() : nullptr) m_SavedDesk = desk->Money;
+}
+
+bool AutoSaveComponent::DeskMoneyChanged() const {
+    ShoppingGame* game = GameEntry::ShoppingGame;
+    CheckstandComponent* desk = game ? game->Checkstand.Get() : nullptr;
+    if (!desk) return false;
+    return m_SavedDesk ? *m_SavedDesk != desk->Money : desk->Money != 0;
 }
 
 void AutoSaveComponent::SaveUserData() {
@@ -22,7 +43,10 @@ void AutoSaveComponent::SaveUserData() {
     for (auto& shelfRef : game->Shelfs)
         if (ShelfComponent* shelf = shelfRef.Get()) list.push_back({shelf->Id, shelf->GoodsCount()});
     // A level without a checkstand has no desk money to keep.
-    if (CheckstandComponent* desk = game->Checkstand.Get()) list.push_back({-game->Level, desk->Money});
+    if (CheckstandComponent* desk = game->Checkstand.Get()) {
+        list.push_back({-game->Level, desk->Money});
+        m_SavedDesk = desk->Money;
+    }
     GameEntry::Setting->SetObject(FormatKey(Constant::Setting::ShelfData, game->Level), list);
 }
 

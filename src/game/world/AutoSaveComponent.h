@@ -1,5 +1,9 @@
 #pragma once
-// Saves shelf contents and desk money every SaveInterval frames.
+// Saves shelf contents every SaveInterval frames, and desk money in every
+// frame that changed it.
+#include <cstdint>
+#include <optional>
+
 #include "engine/core/Reflect.h"
 #include "game/world/IslandComponent.h"
 
@@ -8,6 +12,7 @@ namespace sk::game {
 class AutoSaveComponent : public IslandComponent {
 public:
     int32_t SaveInterval = 300;
+    void Start() override;
     void LateUpdate() override;
     void SaveUserData();
     int64_t Tick() const { return m_Tick; }
@@ -15,7 +20,11 @@ public:
     static void Reflect(FieldList<AutoSaveComponent>& f) { f("SaveInterval", &AutoSaveComponent::SaveInterval); }
 
 private:
+    bool DeskMoneyChanged() const;
+
     int64_t m_Tick = 0;
+    // Desk money as last written; none before the first save of the level.
+    std::optional<int32_t> m_SavedDesk;
 };
 
 }  // namespace sk::game

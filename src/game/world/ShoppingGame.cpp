@@ -26,6 +26,7 @@
 #include "game/model/StoreLevel.h"
 #include "engine/framework/EventBus.h"
 #include "game/model/Constant.h"
+#include "game/model/SaveReader.h"
 #include "game/model/TierRules.h"
 
 namespace sk::game {
@@ -123,15 +124,13 @@ void ShoppingGame::LoadUserData() {
     SettingsStore* store = GameEntry::Setting;
     if (!store) return;
     if (MainCharacter) {
-        std::string text = store->GetString(Constant::Setting::UserMoney, "0");
-        int64_t money = 0;
-        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), money);
-        if (ec == std::errc() && money > 0 && MainCharacter->Money == 0) {
+        int64_t money = SaveReader::ReadMoney(*store, Constant::Setting::UserMoney);
+        if (money > 0 && MainCharacter->Money == 0) {
             MainCharacter->Money = money;
             MainCharacter->TempMoney = money;
         }
     }
-    UpgradeItems = store->GetObject<UpgradeItemMap>(FormatKey(Constant::Setting::UpgradeItem, Level), UpgradeItemMap{});
+    UpgradeItems = SaveReader::ReadUpgradeItems(*store, FormatKey(Constant::Setting::UpgradeItem, Level));
     if (!MainCharacter) return;
     float charge = store->GetFloat(Constant::Setting::ChargeSpeed, 0);
     if (charge == 0) charge = TierRules::StartingChargeSpeed(FindUpgrade("Storage"));
@@ -148,25 +147,18 @@ std::vector<const ActivityConfig*> ShoppingGame::LockedFunctions() const {
     return out;
 }
 
-static void RemoveDuplicates(std::vector<int32_t>& ids) {
-    std::vector<int32_t> out;
-    for (int32_t id : ids)
-        if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
-    ids = std::move(out);
-}
-
 bool ShoppingGame::IsUnlocked(int32_t id) const {
     return std::find(UnlockedFunctions.begin(), UnlockedFunctions.end(), id) != UnlockedFunctions.end();
 }
 
 void ShoppingGame::LoadLockedFunctions() {
     if (GameEntry::Setting)
-        UnlockedFunctions = GameEntry::Setting->GetObject<std::vector<int32_t>>(
-            FormatKey(Constant::Setting::UnlockedFunctions, Level), std::vector<int32_t>{});
+        UnlockedFunctions =
+            SaveReader::ReadIdList(*GameEntry::Setting, FormatKey(Constant::Setting::UnlockedFunctions, Level));
     for (const ActivityConfig* a : LockedFunctions())
         if (a->HasLockedFunctionConfig && a->LockedFunctionConfig.Price == 0)
             UnlockedFunctions.push_back(a->LockedFunctionConfig.Id);
-    RemoveDuplicates(UnlockedFunctions);
+    SaveReader::RemoveDuplicates(UnlockedFunctions);
 
     for (const ActivityConfig* a : LockedFunctions()) {
         if (!a->HasLockedFunctionConfig) {
@@ -204,8 +196,7 @@ void ShoppingGame::LoadLockedFunctions() {
 }
 
 void ShoppingGame::UnlockFunction(int32_t id) {
-    UnlockedFunctions.push_back(id);
-    RemoveDuplicates(UnlockedFunctions);
+    if (!IsUnlocked(id)) UnlockedFunctions.push_back(id);
     if (GameEntry::Setting)
         GameEntry::Setting->SetObject(FormatKey(Constant::Setting::UnlockedFunctions, Level), UnlockedFunctions);
     const ActivityConfig* found = nullptr;

@@ -3,6 +3,7 @@
 // what was saved.
 #include <algorithm>
 
+#include "game/model/SaveReader.h"
 #include "game/characters/CustomerManager.h"
 #include "game/store/CashierComponent.h"
 #include "game/store/CheckstandComponent.h"
@@ -36,8 +37,7 @@ constexpr const char* kObjectTypeName = "GameObject";
 
 std::vector<ItemCapacityModel> ShoppingGame::ReadShelfData() const {
     if (!GameEntry::Setting) return {};
-    return GameEntry::Setting->GetObject<std::vector<ItemCapacityModel>>(FormatKey(Constant::Setting::ShelfData, Level),
-                                                                         std::vector<ItemCapacityModel>{});
+    return SaveReader::ReadCapacityList(*GameEntry::Setting, FormatKey(Constant::Setting::ShelfData, Level));
 }
 
 void ShoppingGame::LoadStorage() {

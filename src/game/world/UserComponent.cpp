@@ -4,18 +4,13 @@
 #include "engine/framework/EventBus.h"
 #include "engine/framework/SettingsStore.h"
 #include "game/model/Constant.h"
+#include "game/model/SaveReader.h"
 #include "game/model/UserDataChangedEvent.h"
 
 namespace sk::game {
 
 UserSetting UserComponent::GetUser() const {
-    if (GameEntry::Setting)
-        if (auto j = GameEntry::Setting->GetJson(Constant::Setting::UserSetting)) {
-            try {
-                return j->get<UserSetting>();
-            } catch (const nlohmann::json::exception&) {
-            }
-        }
+    if (GameEntry::Setting) return SaveReader::ReadUser(*GameEntry::Setting, Constant::Setting::UserSetting);
     return UserSetting{};
 }
 

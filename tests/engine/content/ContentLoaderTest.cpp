@@ -76,6 +76,16 @@ TEST_F(Fixture, BadContentNamesFileAndPathAndKeepsGoing) {
          "t.json: $.objects[0].components[0].Other: 'B': the object has no Holder component"},
         {R"({"objects": [{"name": "A", "colour": 3}]})", "t.json: $.objects[0].colour: unknown object member"},
         {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "t.json: $.objects[0].position: expected [x, y, z]"},
+        // What the loader cannot run is refused where it is written.
+        {R"({"objects": [{"name": "A", "scale": [0.01, 1, 1]}]})",
+         "t.json: $.objects[0].scale: expected a scale above 0.01 (or below -0.01) on every axis"},
+        {R"({"objects": [{"name": "A", "scale": 0}]})", "t.json: $.objects[0].scale: expected a scale above 0.01"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder"}, {"type": "Holder", "Price": 2}]}]})",
+         "t.json: $.objects[0].components[1].type: component 'Holder' is listed twice on one object"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "Other": "A//B"}]}]})",
+         "t.json: $.objects[0].components[0].Other: expected an object path of names joined by '/'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "Other": ""}]}]})",
+         "t.json: $.objects[0].components[0].Other: expected an object path"},
     };
     for (auto& c : cases) {
         Scene& scene = engine.CreateScene("t");
@@ -92,4 +102,25 @@ TEST_F(Fixture, BadContentNamesFileAndPathAndKeepsGoing) {
         engine.UnloadScene(scene);
         engine.Frame(0.01f);
     }
+}
+
+TEST_F(Fixture, AHugeReferenceGivesAShortMessage) {
+    nlohmann::json doc = {{"objects", {{{"name", "A"}, {"components", {{{"type", "Holder"}, {"Other", std::string(1 << 20, 'x')}}}}}}}};
+    Scene& scene = engine.CreateScene("t");
+    ReadContext ctx("t.json");
+    ContentLoader::ActivateRoots(loader.BuildScene(doc, scene, ctx));
+    ASSERT_EQ(ctx.Errors().size(), 1u);
+    EXPECT_LT(ctx.Errors()[0].size(), 1000u);
+}
+
+TEST_F(Fixture, NestingDeeperThanTheLimitIsRefusedBeforeReading) {
+    // 50,000 levels of children would once run the loader out of stack.
+    std::string deep;
+    for (int i = 0; i < 50000; ++i) deep += R"({"name": "a", "children": [)";
+    deep += R"({"name": "b"})";
+    for (int i = 0; i < 50000; ++i) deep += "]}";
+    std::string error;
+    EXPECT_FALSE(ContentLoader::ParseJsonText(R"({"objects": [)" + deep + "]}", "deep.json", &error));
+    EXPECT_EQ(error.rfind("deep.json: $: arrays and objects nest 100003 deep, expected at most 128", 0), 0u) << error;
+    EXPECT_TRUE(ContentLoader::ParseJsonText(R"({"objects": [{"name": "a"}]})", "ok.json", &error));
 }

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 #include "engine/framework/SettingsStore.h"
 
@@ -645,4 +646,90 @@ TEST(SettingsStorePaths, DefaultPathFollowsTheDataHome) {
         if (s.value) setenv(s.name.c_str(), s.value->c_str(), 1);
         else unsetenv(s.name.c_str());
     }
+}
+
+TEST(SettingsStoreRecovery, AFileThatCouldNotBeCreatedIsTriedAgainAndGetsTheWholeRun) {
+    // A folder that cannot exist yet, like a disk that is full at start-up:
+    // once the way is clear, everything of this run reaches the file.
+    TempDir dir;
+    WriteBytes(dir.File("blocker"), "in the way");
+    const std::string path = dir.File("blocker/settings.db");
+    LogCapture log;
+    auto s = SettingsStore::Open(path);
+    ASSERT_TRUE(s->IsInMemory());
+    EXPECT_EQ(s->WaitingForFile(), path);
+    s->SetString("Setting.UserMoney", "120");
+    s->SetInt("Setting.CurrentLevel", 2);
+    for (uint64_t i = 0; i < SettingsStore::ReopenEveryCommits; ++i) s->Commit();
+    EXPECT_TRUE(s->IsInMemory()) << "still in the way";
+    fs::remove(dir.File("blocker"));
+    s->SetString("Setting.UserMoney", "130");
+    for (uint64_t i = 0; i < SettingsStore::ReopenEveryCommits; ++i) s->Commit();
+    EXPECT_FALSE(s->IsInMemory());
+    EXPECT_EQ(s->Path(), path);
+    EXPECT_EQ(RowsOnDisk(path), 2);
+    s.reset();
+    auto again = SettingsStore::Open(path);
+    EXPECT_EQ(again->GetString("Setting.UserMoney"), "130");
+    EXPECT_EQ(again->GetInt("Setting.CurrentLevel"), 2);
+}
+
+TEST(SettingsStoreRecovery, ReadingOnlyNeverChangesOrMovesTheFile) {
+    TempDir dir;
+    const std::string good = dir.File("good.db"), bad = dir.File("bad.db"), missing = dir.File("none.db");
+    {
+        auto s = SettingsStore::Open(good);
+        s->SetString("Setting.UserMoney", std::string("12\xff", 3));
+    }
+    WriteBytes(bad, std::string(4096, 'x'));
+    const std::string goodBytes = ReadBytes(good);
+    std::string error;
+    auto s = SettingsStore::OpenReadOnly(good, &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->GetString("Setting.UserMoney"), std::string("12\xff", 3));
+    // Invalid text is written out replaced, never fatal.
+    EXPECT_NO_THROW(s->ToJson().dump(2, ' ', false, json::error_handler_t::replace));
+    s->SetInt("x", 1);
+    s.reset();
+    EXPECT_EQ(ReadBytes(good), goodBytes);
+
+    EXPECT_FALSE(SettingsStore::OpenReadOnly(bad, &error));
+    EXPECT_NE(error.find("bad.db"), std::string::npos);
+    EXPECT_EQ(ReadBytes(bad), std::string(4096, 'x'));
+    EXPECT_TRUE(CorruptFiles(dir, "bad.db").empty());
+
+    auto none = SettingsStore::OpenReadOnly(missing, &error);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->Count(), 0u);
+    none.reset();
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST(SettingsStoreValues, DeeplyNestedObjectsReadAsUnreadableInsteadOfCrashing) {
+    // A row written by another program: a value nested 100,000 deep would
+    // exhaust the stack of every recursive walk over it.
+    TempDir dir;
+    const std::string path = dir.File("deep.db");
+    {
+        auto s = SettingsStore::Open(path);
+        s->SetString("Setting.UserMoney", "5");
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        std::string deep = std::string(100000, '[') + std::string(100000, ']');
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO settings VALUES('Setting.ShelfData1', 'json', ?1)", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, deep.c_str(), -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    std::string error;
+    auto s = SettingsStore::OpenReadOnly(path, &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_FALSE(s->GetJson("Setting.ShelfData1"));
+    json all = s->ToJson();
+    EXPECT_FALSE(all.contains("Setting.ShelfData1"));
+    EXPECT_EQ(all["Setting.UserMoney"]["value"], "5");
 }

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -182,4 +183,41 @@ TEST_F(CarryingTest, InstantChangeSetsBothValuesInTheSameCall) {
     // Spending the whole balance is allowed.
     ASSERT_TRUE(player->AddMoneyRightNow(-700));
     EXPECT_EQ(player->Money, 0);
+}
+
+TEST_F(CarryingTest, ShownPurseEndsOnTheBalanceWhateverChangedItMeanwhile) {
+    // A gain still counting when a panel takes a price at once: the purse on
+    // screen must not keep running toward the balance from before the charge.
+    player->Money = player->TempMoney = 1000;
+    ASSERT_TRUE(player->AddMoney(100));
+    w.Step(6, 1.0f / 60.0f);  // 0.1 s
+    ASSERT_TRUE(player->AddMoneyRightNow(-300));
+    EXPECT_EQ(player->TempMoney, 800);
+    EXPECT_EQ(player->Money, 800);
+    w.Step(120, 1.0f / 60.0f);
+    EXPECT_EQ(player->Money, 800);
+
+    // A spend counting down, then a gain: the shown purse ends on the last balance.
+    ASSERT_TRUE(player->AddMoney(-500));
+    w.Step(10, 1.0f / 60.0f);
+    ASSERT_TRUE(player->AddMoney(40));
+    w.Step(120, 1.0f / 60.0f);
+    EXPECT_EQ(player->Money, 340);
+    EXPECT_EQ(player->TempMoney, 340);
+}
+
+TEST_F(CarryingTest, PurseNearTheLimitSaturatesInsteadOfWrapping) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    player->Money = player->TempMoney = kMax - 5;
+    ASSERT_TRUE(player->AddMoneyRightNow(100));
+    EXPECT_EQ(player->TempMoney, kMax);
+    EXPECT_EQ(w.settings->GetString(Constant::Setting::UserMoney), std::to_string(kMax));
+    ASSERT_TRUE(player->AddMoney(kMax));
+    EXPECT_EQ(player->TempMoney, kMax);
+    // The most negative amount is a spend beyond any balance, not an overflow.
+    player->Money = player->TempMoney = 10;
+    EXPECT_FALSE(player->AddMoney(std::numeric_limits<int64_t>::min()));
+    EXPECT_EQ(player->TempMoney, 10);
+    EXPECT_EQ(CharacterComponent::SaturatingAdd(std::numeric_limits<int64_t>::min(), -1),
+              std::numeric_limits<int64_t>::min());
 }

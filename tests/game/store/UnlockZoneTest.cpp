@@ -164,12 +164,62 @@ TEST(UnlockZone, PaysOnlyWhileThePlayerStandsStill) {
     EXPECT_FALSE(zone->Paying());
     s.w.Step(1, kStep);
     EXPECT_TRUE(zone->Paying());
-    // Walking on once the payment runs does not stop it.
-    Joystick::Get().Hold({0, 1});
+    // Walking on holds the payment where it got to ...
+    Joystick::Get().Hold({0, 0.05f});
+    s.w.Step(3, kStep);
+    EXPECT_FALSE(zone->Paying());
+    const int64_t reached = zone->Price;
+    EXPECT_GT(reached, 0);
+    s.w.Step(20, kStep);
+    EXPECT_EQ(zone->Price, reached);
+    EXPECT_EQ(s.Balance(), 800 - (500 - reached));
+    // ... and standing still again pays on from there.
+    Joystick::Get().Release();
+    s.w.Step(2, kStep);
+    EXPECT_TRUE(zone->Paying());
     s.WaitPayment();
     EXPECT_EQ(zone->Price, 0);
+    EXPECT_EQ(s.Balance(), 300);
     EXPECT_TRUE(s.game->IsUnlocked(2));
-    Joystick::Get().Release();
+}
+
+TEST(UnlockZone, OnlyStandingStillPaysWhateverMovesThePlayer) {
+    // Carried across the zone by something other than the stick (a ride, a
+    // push, a script): the steering flag stays down, yet no money goes in.
+    Shop s(ShopScene(500), 1000);
+    UnlockFunctionComponent* zone = s.Unlock();
+    const Vector3 centre = s.Zone()->transform().Position();
+    for (int walk = 0; walk < 3; ++walk) {
+        for (int i = -12; i <= 12; ++i) {
+            s.player->transform().SetPosition(centre + Vector3{0.1f * static_cast<float>(i), 0, 0});
+            s.w.Step(1, kStep);
+        }
+        s.Leave();
+        s.w.Step(5, kStep);
+    }
+    EXPECT_EQ(zone->Price, 500);
+    EXPECT_EQ(s.Balance(), 1000);
+    EXPECT_FALSE(s.player->GetComponent<Player>()->Moving);
+}
+
+TEST(UnlockZone, PriceReachingZeroAsThePlayerStepsOffStillUnlocks) {
+    // The count of the price reaches 0 a frame or two before the payment's
+    // end; a player leaving in that moment has paid in full.
+    Shop s(ShopScene(500), 500);
+    UnlockFunctionComponent* zone = s.Unlock();
+    s.StandOn(s.Zone());
+    s.w.Step(2, kStep);
+    ASSERT_TRUE(zone->Paying());
+    for (int i = 0; i < 60 && zone->Price > 0; ++i) s.w.Step(1, kStep);
+    ASSERT_EQ(zone->Price, 0);
+    ASSERT_TRUE(zone->Paying()) << "the moment this case is about: shown 0, payment not yet ended";
+    s.Leave();
+    s.w.Step(60, kStep);
+    EXPECT_EQ(s.Balance(), 0);
+    EXPECT_TRUE(s.game->IsUnlocked(2)) << "the purse paid the whole price";
+    EXPECT_TRUE(s.Shelf()->ActiveSelf());
+    EXPECT_EQ(s.w.settings->GetObject<std::vector<int32_t>>("Setting.UnlockedFunctions1", {}),
+              (std::vector<int32_t>{1, 2}));
 }
 
 TEST(UnlockZone, OnlyThePlayerEntityPays) {

@@ -229,14 +229,21 @@ TEST(StoreWorld, AutoSaveWritesShelvesAndDesk) {
     layout.level = 2;
     layout.shelves = {{11, 4, 0}, {12, 4, 0}};
     ShoppingGame* g = Start(w, layout);
-    for (int i = 0; i < 3; ++i) Shelf(g, 0)->GoodsList[static_cast<size_t>(i)]->SetActive(true);
-    g->Checkstand->Money = 45;
     auto* save = g->GetComponent<AutoSaveComponent>();
-    w.Step(299);
-    EXPECT_FALSE(w.settings->HasSetting("Setting.ShelfData2"));
+    w.Step(1);
+    EXPECT_FALSE(w.settings->HasSetting("Setting.ShelfData2")) << "nothing changed yet";
+    // Desk money is saved in the frame it changes, with the shelves as they stand ...
+    g->Checkstand->Money = 45;
     w.Step(1);
     auto saved = w.settings->GetJson("Setting.ShelfData2");
     ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, nlohmann::json::parse(R"([{"Id":11,"Capacity":0},{"Id":12,"Capacity":0},{"Id":-2,"Capacity":45}])"));
+    // ... while shelf goods wait for the next periodic save.
+    for (int i = 0; i < 3; ++i) Shelf(g, 0)->GoodsList[static_cast<size_t>(i)]->SetActive(true);
+    w.Step(297);
+    EXPECT_EQ((*w.settings->GetJson("Setting.ShelfData2"))[0]["Capacity"], 0);
+    w.Step(1);
+    saved = w.settings->GetJson("Setting.ShelfData2");
     EXPECT_EQ(*saved, nlohmann::json::parse(R"([{"Id":11,"Capacity":3},{"Id":12,"Capacity":0},{"Id":-2,"Capacity":45}])"));
     EXPECT_EQ(save->Tick(), 300);
     // A place under a hidden parent counts as empty.
