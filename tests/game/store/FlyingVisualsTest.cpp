@@ -132,6 +132,25 @@ TEST_F(FlightTest, MoneyLandsAfterFourIntervalsAndShowsItsTarget) {
     EXPECT_NEAR(money->transform().Position().z, 5.0f, 1e-4f);
 }
 
+TEST_F(FlightTest, MoneyCollectedWhileItFlewLandsWithoutShowingItsModel) {
+    // The pile was emptied into the purse while this bundle was on its way:
+    // a model appearing now would stand for money that is not there.
+    for (bool stillOnPile : {true, false}) {
+        SCOPED_TRACE(stillOnPile);
+        GameObject* target = Find("M1");
+        target->SetActive(false);
+        auto d = std::make_shared<MoneyData>(EntityExtension::GenerateSerialId(w.entities.get()));
+        d->TargetObject = target;
+        d->SetPosition({0, 1, 0});
+        d->StillOnPile = [stillOnPile] { return stillOnPile; };
+        EntityExtension::ShowMoney(w.entities.get(), d);
+        w.Step(130, kFrame);
+        auto* money = w.entities->GetEntity(d->Id());
+        EXPECT_TRUE(!money || !money->Visible()) << "landed";
+        EXPECT_EQ(target->ActiveSelf(), stillOnPile);
+    }
+}
+
 TEST_F(FlightTest, AShowWithoutItsLandingNodeDoesNotFly) {
     int landed = 0;
     PackageEntity* p = ShowPackage(nullptr, 0, &landed);
