@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -134,4 +135,58 @@ TEST(MoneyOnEveryWayOut, StopSignalEndsTheRunCleanlyWithEverythingSaved) {
         std::string text((std::istreambuf_iterator<char>(log)), {});
         EXPECT_NE(text.find("stopped by signal"), std::string::npos) << text;
     }
+}
+
+TEST(MoneyOnEveryWayOut, KilledAtAnyMomentTheSaveOpensAndTheDeskMoneyIsThereOnce) {
+    // SIGKILL gives the game no chance to save: whatever frame it dies in,
+    // the last commit must hold the desk's 100 either on the desk or in the
+    // purse, never in both and never in neither, and the save must open.
+    fs::path dir = Prepare("kill");
+    const fs::path pristine = dir / "pristine.db";
+    fs::copy_file(dir / "save.db", pristine);
+    auto launch = [&] {
+        pid_t pid = fork();
+        if (pid == 0) {
+            std::string cmd = Command(dir, 400) + " > /dev/null 2>&1";
+            execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    };
+    auto reset = [&] {
+        for (const char* ext : {"", "-wal", "-shm"}) fs::remove(dir / (std::string("save.db") + ext));
+        fs::copy_file(pristine, dir / "save.db");
+    };
+    // How long a whole run takes here; the kills fall anywhere inside it.
+    auto start = std::chrono::steady_clock::now();
+    pid_t whole = launch();
+    int status = 0;
+    ASSERT_EQ(waitpid(whole, &status, 0), whole);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto span = std::chrono::steady_clock::now() - start;
+    auto full = Peek(dir / "save.db");
+    ASSERT_TRUE(full);
+    ASSERT_EQ(full->purse, "100") << "an uninterrupted run collects the desk";
+
+    std::mt19937 random(20261224);
+    int collectedSeen = 0;
+    for (int kill = 0; kill < 50; ++kill) {
+        SCOPED_TRACE(kill);
+        reset();
+        pid_t pid = launch();
+        std::uniform_int_distribution<int64_t> when(0, std::chrono::duration_cast<std::chrono::microseconds>(span).count());
+        std::this_thread::sleep_for(std::chrono::microseconds(when(random)));
+        ::kill(pid, SIGKILL);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        std::string error;
+        auto opened = sk::SettingsStore::OpenReadOnly((dir / "save.db").string(), &error);
+        ASSERT_TRUE(opened) << error;
+        auto s = Peek(dir / "save.db");
+        ASSERT_TRUE(s);
+        const int64_t purse = s->purse.empty() ? 0 : std::stoll(s->purse);
+        EXPECT_EQ(purse + s->desk, 100) << "purse " << s->purse << ", desk " << s->desk;
+        if (purse == 100) ++collectedSeen;
+    }
+    // Not a requirement of the game, a check that the kills were spread over the run.
+    RecordProperty("killed_after_collecting", collectedSeen);
 }

@@ -26,8 +26,26 @@ void RecordTemplate(GameObject* go, const std::string& asset) {
     TemplateSources()[go->SlotIndex()] = {go->SlotGeneration(), asset};
 }
 
-// The smallest size an object may be scaled to on any axis.
-constexpr float kMinScale = 0.01f;
+// The smallest size an object may be scaled to on any axis, and the
+// smallest for one with a collider (the walkable floor is baked from those).
+constexpr float kMinScale = 0.0001f;
+constexpr float kMinColliderScale = 0.01f;
+
+bool HasCollider(const nlohmann::json& object) {
+    auto it = object.find("components");
+    if (it == object.end() || !it->is_array()) return false;
+    for (auto& c : *it) {
+        if (!c.is_object()) continue;
+        auto t = c.find("type");
+        if (t == c.end() || !t->is_string()) continue;
+        const std::string& type = t->get_ref<const std::string&>();
+        const std::string tail = "Collider";
+        if (type == "CharacterController" ||
+            (type.size() >= tail.size() && type.compare(type.size() - tail.size(), tail.size(), tail) == 0))
+            return true;
+    }
+    return false;
+}
 
 const char* kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale",
                              "components", "children", "template"};
@@ -131,12 +149,15 @@ void ContentLoader::ApplyObjectFields(const nlohmann::json& j, GameObject* go, R
         } else {
             read = ReadValue(s, v, ctx);
         }
-        // A flat or vanishing object has no shape to collide with or to bake
-        // the walkable floor from.
-        auto sound = [](float c) { return std::isfinite(c) && std::fabs(c) > kMinScale; };
+        // A vanishing object cannot be drawn, placed or collided with; one
+        // with a collider must also keep a body the physics and the walkable
+        // floor can be built from (a painted stripe may be thinner).
+        const float least = HasCollider(j) ? kMinColliderScale : kMinScale;
+        auto sound = [least](float c) { return std::isfinite(c) && std::fabs(c) > least; };
         if (read && !(sound(v.x) && sound(v.y) && sound(v.z)))
-            ctx.Error(fmt::format("expected a scale above {} (or below -{}) on every axis, got [{}, {}, {}]", kMinScale,
-                                  kMinScale, v.x, v.y, v.z));
+            ctx.Error(fmt::format("expected a scale above {} (or below -{}) on every axis{}, got [{}, {}, {}]", least,
+                                  least, least == kMinColliderScale ? " of an object with a collider" : "", v.x, v.y,
+                                  v.z));
         else if (read)
             tr.SetLocalScale(v);
     }

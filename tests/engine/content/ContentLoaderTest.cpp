@@ -77,9 +77,10 @@ TEST_F(Fixture, BadContentNamesFileAndPathAndKeepsGoing) {
         {R"({"objects": [{"name": "A", "colour": 3}]})", "t.json: $.objects[0].colour: unknown object member"},
         {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "t.json: $.objects[0].position: expected [x, y, z]"},
         // What the loader cannot run is refused where it is written.
-        {R"({"objects": [{"name": "A", "scale": [0.01, 1, 1]}]})",
-         "t.json: $.objects[0].scale: expected a scale above 0.01 (or below -0.01) on every axis"},
-        {R"({"objects": [{"name": "A", "scale": 0}]})", "t.json: $.objects[0].scale: expected a scale above 0.01"},
+        {R"({"objects": [{"name": "A", "scale": [0.01, 1, 1], "components": [{"type": "BoxCollider"}]}]})",
+         "t.json: $.objects[0].scale: expected a scale above 0.01 (or below -0.01) on every axis of an object with a collider"},
+        {R"({"objects": [{"name": "A", "scale": [1, 0.01, 1]}]})", ""},  // a painted stripe
+        {R"({"objects": [{"name": "A", "scale": 0}]})", "t.json: $.objects[0].scale: expected a scale above 0.0001"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Holder"}, {"type": "Holder", "Price": 2}]}]})",
          "t.json: $.objects[0].components[1].type: component 'Holder' is listed twice on one object"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Holder", "Other": "A//B"}]}]})",
