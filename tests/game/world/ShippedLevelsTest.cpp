@@ -160,6 +160,10 @@ TEST_F(ShippedLevels, EachLevelIsItsOwnStoreGrowingAndDearerThanTheOneBefore) {
         ASSERT_NE(controller, nullptr);
         EXPECT_EQ(controller->CheckoutAnimation, "Ani_NPCCollect1");
 
+        // The four advert fixtures are on every floor.
+        for (const char* ad : {"Store/Ad_Money", "Store/Ad_Assistant", "Store/Ad_BalanceCar", "Store/Ad_Storage"})
+            EXPECT_NE(Find(ad), nullptr) << ad;
+
         // Camera views widen beyond the starting 45 degrees as the store opens.
         std::vector<float> views = ViewsOf(game);
         ASSERT_GE(views.size(), 3u);
