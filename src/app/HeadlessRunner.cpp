@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 
@@ -44,6 +46,8 @@ int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
     app.engine().SetWallClock(std::move(wall));
     InvariantChecker checker;
     if (run.check) checker.AddStandardChecks();
+    if (run.profile) app.engine().SetProfiling(true);
+    const auto started = std::chrono::steady_clock::now();
     const float dt = 1.0f / run.fps;
     double wallMs = 0;
     int64_t frames = 0;
@@ -62,6 +66,12 @@ int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
                 status = kCheckFailedStatus;
                 break;
             }
+    }
+    if (run.profile) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("%s", app.engine().FormatProfile().c_str());
+        std::printf("%lld frames of %.4f s in %.3f s: %.0f times real time\n", static_cast<long long>(frames), dt,
+                    seconds, seconds > 0 ? static_cast<double>(frames) * dt / seconds : 0.0);
     }
     bool saved = app.Shutdown();
     if (!saved) Log::Error("the save {} could not be written", app.settings().Path());

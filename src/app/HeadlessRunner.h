@@ -17,6 +17,7 @@ struct HeadlessOptions {
     // Verifies the game's invariants after every frame (InvariantChecker.h);
     // the first breach is printed and the run ends with status 3.
     bool check = false;
+    bool profile = false;  // print the frame profile when the run ends
 };
 
 // The status of a run stopped by a breached invariant.

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     cli.add_option("--save", app.savePath, "Save file (default: the user's data directory)");
     cli.add_option("--content", app.contentDir, "Content folder")->check(CLI::ExistingDirectory);
     cli.add_option("--dump", run.dumpPath, "Write the state as JSON when the run ends");
+    cli.add_flag("--profile", run.profile, "Headless: print the mean and worst time per frame of each phase and system");
     cli.add_option("--script", run.scriptPath, "Scripted play (see README); in a window it fixes the frame time too")->check(CLI::ExistingFile);
     uint64_t seed = 0;
     auto* seedOption = cli.add_option("--seed", seed, "Headless: fix every random choice, so the same command gives the same run");

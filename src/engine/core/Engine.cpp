@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <unordered_set>
 
 #include "engine/core/ComponentLife.h"
@@ -38,24 +41,107 @@ Engine& Engine::Get() {
 }
 Engine* Engine::TryGet() { return g_Current; }
 
-int Engine::AddSystem(FramePhase phase, SystemFn fn) {
+int Engine::AddSystem(FramePhase phase, SystemFn fn, std::string name) {
     int token = m_NextToken++;
-    m_Systems.push_back({token, phase, std::move(fn)});
+    auto sys = std::make_unique<System>(System{token, phase, std::move(fn), false, {}, -1});
+    sys->name = std::move(name);
+    if (m_Profiling && !sys->name.empty()) sys->profileSlot = ProfileSlot(sys->name, true);
+    m_Systems.push_back(std::move(sys));
     return token;
+}
+
+// ---- frame profile ---------------------------------------------------------
+
+namespace {
+using ProfileClock = std::chrono::steady_clock;
+double MsSince(ProfileClock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(ProfileClock::now() - t0).count();
+}
+const char* const kPhaseNames[] = {"frame",          "fixed steps",     "update",         "routines and scheduler",
+                                   "tweens",         "late update",     "end of frame",   "component hooks"};
+}  // namespace
+
+int Engine::ProfileSlot(const std::string& name, bool isSystem) {
+    for (size_t i = 0; i < m_Profile.size(); ++i)
+        if (m_Profile[i].Name == name && m_Profile[i].IsSystem == isSystem) return static_cast<int>(i);
+    ProfileEntry e;
+    e.Name = name;
+    e.IsSystem = isSystem;
+    m_Profile.push_back(std::move(e));
+    return static_cast<int>(m_Profile.size() - 1);
+}
+
+void Engine::SetProfiling(bool on) {
+    m_Profiling = on;
+    if (!on) return;
+    for (int i = 0; i < 8; ++i) m_PhaseSlots[i] = ProfileSlot(kPhaseNames[i], false);
+    for (auto& s : m_Systems)
+        if (!s->name.empty()) s->profileSlot = ProfileSlot(s->name, true);
+}
+
+void Engine::ProfileAdd(int slot, double ms) {
+    if (slot < 0) return;
+    ProfileEntry& e = m_Profile[static_cast<size_t>(slot)];
+    e.FrameMs += ms;
+    e.RanThisFrame = true;
+}
+
+void Engine::ProfileEndFrame() {
+    ++m_ProfiledFrames;
+    for (ProfileEntry& e : m_Profile) {
+        if (!e.RanThisFrame) continue;
+        ++e.Frames;
+        e.TotalMs += e.FrameMs;
+        e.WorstMs = std::max(e.WorstMs, e.FrameMs);
+        e.FrameMs = 0;
+        e.RanThisFrame = false;
+    }
+}
+
+std::string Engine::FormatProfile() const {
+    // Means are over every profiled frame, so the systems' rows add up to
+    // their phase's; "worst" is the longest single frame.
+    std::string out = "frame profile over " + std::to_string(m_ProfiledFrames) + " frames (milliseconds per frame)\n";
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-28s %10s %10s\n", "", "mean", "worst");
+    out += line;
+    auto row = [&](const ProfileEntry& e, const char* indent) {
+        double mean = m_ProfiledFrames > 0 ? e.TotalMs / static_cast<double>(m_ProfiledFrames) : 0;
+        std::snprintf(line, sizeof line, "  %s%-*s %10.4f %10.4f\n", indent, 28 - static_cast<int>(std::strlen(indent)),
+                      e.Name.c_str(), mean, e.WorstMs);
+        out += line;
+    };
+    out += "phases\n";
+    for (const ProfileEntry& e : m_Profile)
+        if (!e.IsSystem) row(e, "");
+    out += "systems\n";
+    std::vector<const ProfileEntry*> systems;
+    for (const ProfileEntry& e : m_Profile)
+        if (e.IsSystem) systems.push_back(&e);
+    std::stable_sort(systems.begin(), systems.end(),
+                     [](const ProfileEntry* a, const ProfileEntry* b) { return a->TotalMs > b->TotalMs; });
+    for (const ProfileEntry* e : systems) row(*e, "");
+    return out;
 }
 
 void Engine::RemoveSystem(int token) {
     for (auto& s : m_Systems)
-        if (s.token == token) s.fn = nullptr;
+        if (s->token == token) s->removed = true;
 }
 
 void Engine::RunSystems(FramePhase phase) {
     // Index loop: a system may add another while it runs.
-    for (size_t i = 0; i < m_Systems.size(); ++i)
-        if (m_Systems[i].phase == phase && m_Systems[i].fn) {
-            auto fn = m_Systems[i].fn;
-            fn();
+    for (size_t i = 0; i < m_Systems.size(); ++i) {
+        System& s = *m_Systems[i];
+        if (s.phase != phase || s.removed || !s.fn) continue;
+        if (m_Profiling && s.profileSlot >= 0) {
+            auto t0 = ProfileClock::now();
+            s.fn();
+            ProfileAdd(s.profileSlot, MsSince(t0));
+        } else {
+            s.fn();
         }
+    }
 }
 
 Scene& Engine::CreateScene(const std::string& name) {
@@ -133,17 +219,16 @@ size_t Engine::LiveObjectCount() const { return ObjectTable::LiveCount(); }
 
 void Engine::RunStarts() {
     if (m_PendingStart.empty()) return;
-    std::vector<Component*> pending;
-    pending.swap(m_PendingStart);
-    for (Component* c : pending) {
+    // Starts may enable more components: they queue into the emptied list.
+    m_StartBatch.swap(m_PendingStart);
+    for (Component* c : m_StartBatch) {
         if (c->m_Started || !c->IsAlive()) continue;
-        if (!ComponentLife::IsLive(c)) {
-            m_PendingStart.push_back(c);  // waits until it is enabled
-            continue;
-        }
+        // Disabled again before its first frame: enabling it queues it anew.
+        if (!ComponentLife::IsLive(c)) continue;
         c->m_Started = true;
         c->Start();
     }
+    m_StartBatch.clear();
 }
 
 void Engine::RunHook(uint32_t bit) {
@@ -159,38 +244,73 @@ void Engine::RunHook(uint32_t bit) {
 }
 
 void Engine::Frame(float unscaledSeconds) {
+    const bool profiling = m_Profiling;
+    const auto frameStart = profiling ? ProfileClock::now() : ProfileClock::time_point{};
+    // Runs one phase of the frame, timed while profiling.
+    auto phase = [&](int which, auto&& body) {
+        if (!profiling) {
+            body();
+            return;
+        }
+        auto t0 = ProfileClock::now();
+        body();
+        ProfileAdd(m_PhaseSlots[which], MsSince(t0));
+    };
+    auto hooks = [&](uint32_t bit) {
+        if (!profiling) {
+            RunHook(bit);
+            return;
+        }
+        auto t0 = ProfileClock::now();
+        RunHook(bit);
+        ProfileAdd(m_PhaseSlots[7], MsSince(t0));
+    };
+
     m_Clock.BeginFrame(unscaledSeconds);
     RunStarts();
 
     // 1. Fixed steps.
-    m_FixedAccumulator += m_Clock.DeltaTime();
-    const float step = m_Clock.FixedDeltaTime();
-    while (m_FixedAccumulator >= step - 1e-6f) {
-        m_FixedAccumulator -= step;
-        m_Clock.SetInFixedStep(true);
-        RunHook(kHookFixedUpdate);
-        RunSystems(FramePhase::FixedStep);
-        m_Clock.SetInFixedStep(false);
-    }
-    if (m_FixedAccumulator < 0) m_FixedAccumulator = 0;
+    phase(1, [&] {
+        m_FixedAccumulator += m_Clock.DeltaTime();
+        const float step = m_Clock.FixedDeltaTime();
+        while (m_FixedAccumulator >= step - 1e-6f) {
+            m_FixedAccumulator -= step;
+            m_Clock.SetInFixedStep(true);
+            hooks(kHookFixedUpdate);
+            RunSystems(FramePhase::FixedStep);
+            m_Clock.SetInFixedStep(false);
+        }
+        if (m_FixedAccumulator < 0) m_FixedAccumulator = 0;
+    });
 
     // 2. Update.
-    RunStarts();
-    RunHook(kHookUpdate);
-    RunSystems(FramePhase::Update);
+    phase(2, [&] {
+        RunStarts();
+        hooks(kHookUpdate);
+        RunSystems(FramePhase::Update);
+    });
     // 3. Timed routines, then the scheduler.
-    m_Routines->Tick();
-    RunSystems(FramePhase::Scheduler);
+    phase(3, [&] {
+        m_Routines->Tick();
+        RunSystems(FramePhase::Scheduler);
+    });
     // 4. Tweens.
-    RunSystems(FramePhase::Tween);
+    phase(4, [&] { RunSystems(FramePhase::Tween); });
     // 5. LateUpdate.
-    RunHook(kHookLateUpdate);
-    RunSystems(FramePhase::Late);
+    phase(5, [&] {
+        hooks(kHookLateUpdate);
+        RunSystems(FramePhase::Late);
+    });
     // 6. End of frame.
-    EndOfFrame();
-    RunSystems(FramePhase::EndOfFrame);
-    m_Systems.erase(std::remove_if(m_Systems.begin(), m_Systems.end(), [](auto& s) { return !s.fn; }),
-                    m_Systems.end());
+    phase(6, [&] {
+        EndOfFrame();
+        RunSystems(FramePhase::EndOfFrame);
+        std::erase_if(m_Systems, [](const auto& s) { return s->removed || !s->fn; });
+    });
+    if (profiling) {
+        ProfileAdd(m_PhaseSlots[0], MsSince(frameStart));
+        ProfileEndFrame();
+    }
 }
 
 void Engine::CompactLists() {

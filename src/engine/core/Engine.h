@@ -13,6 +13,7 @@
 //      late systems;
 //   6. end of frame: deferred destroys, then the end-of-frame systems (one
 //      settings-store commit if anything changed).
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,7 +50,9 @@ public:
     // A system is a service stepped once a frame in its phase (once per fixed
     // step for FixedStep). The token removes it again.
     using SystemFn = std::function<void()>;
-    int AddSystem(FramePhase phase, SystemFn fn);
+    // `name` is what the frame profile calls it ("crowd", "physics"); systems
+    // without one count toward their phase only.
+    int AddSystem(FramePhase phase, SystemFn fn, std::string name = {});
     void RemoveSystem(int token);
 
     Scene& CreateScene(const std::string& name);
@@ -59,6 +62,13 @@ public:
     // Destroys every object of the scene at the end of this frame, then the scene.
     void UnloadScene(Scene& scene);
     std::vector<Scene*> Scenes() const;
+    // Calls `fn(Scene*)` for each scene Scenes() lists, in the same order.
+    template <class Fn>
+    void ForEachScene(Fn&& fn) const {
+        for (auto& s : m_Scenes)
+            if (std::find(m_ScenesToUnload.begin(), m_ScenesToUnload.end(), s.get()) == m_ScenesToUnload.end())
+                fn(s.get());
+    }
     void MoveToPersistent(GameObject* root);
 
     GameObject* FindWithTag(const std::string& tag) const;
@@ -73,6 +83,25 @@ public:
     }
 
     RoutineRunner& routines() { return *m_Routines; }
+
+    // The frame profile: with profiling on, each frame times its phases and
+    // every named system (all runs of a system in one frame count as one
+    // time). Off by default; off, a frame does not read the clock for it.
+    struct ProfileEntry {
+        std::string Name;
+        bool IsSystem = false;
+        int64_t Frames = 0;     // frames it ran in
+        double TotalMs = 0;
+        double WorstMs = 0;
+        double FrameMs = 0;     // this frame so far
+        bool RanThisFrame = false;
+    };
+    void SetProfiling(bool on);
+    bool Profiling() const { return m_Profiling; }
+    const std::vector<ProfileEntry>& Profile() const { return m_Profile; }
+    int64_t ProfiledFrames() const { return m_ProfiledFrames; }
+    // The profile as a table: mean and worst milliseconds per frame.
+    std::string FormatProfile() const;
 
     // Bookkeeping used by the component lifecycle.
     void Track(Component* c);
@@ -97,6 +126,7 @@ private:
     float m_FixedAccumulator = 0;
 
     std::vector<Component*> m_Updates, m_LateUpdates, m_FixedUpdates, m_PendingStart;
+    std::vector<Component*> m_StartBatch;  // the starts being run, kept for its room
     bool m_ListsDirty = false;
     std::vector<Ref<Object>> m_DestroyQueue;
 
@@ -104,8 +134,20 @@ private:
         int token;
         FramePhase phase;
         SystemFn fn;
+        bool removed = false;
+        std::string name;
+        int profileSlot = -1;
     };
-    std::vector<System> m_Systems;
+    int ProfileSlot(const std::string& name, bool isSystem);
+    void ProfileAdd(int slot, double ms);
+    void ProfileEndFrame();
+    bool m_Profiling = false;
+    std::vector<ProfileEntry> m_Profile;
+    int64_t m_ProfiledFrames = 0;
+    int m_PhaseSlots[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    // Each system in its own allocation, so one may add or remove systems
+    // while it runs; removed ones go at the end of the frame.
+    std::vector<std::unique_ptr<System>> m_Systems;
     int m_NextToken = 1;
     std::unique_ptr<RoutineRunner> m_Routines;
 };

@@ -13,7 +13,7 @@ int ShowEntityFailureEventArgs::EventId() { static int id = EventIds::Next(); re
 EntityManager::EntityManager(Engine& engine, ContentLoader& loader, EventBus& events)
     : m_Engine(engine), m_Loader(loader), m_Events(events) {
     m_Root = engine.PersistentScene().CreateGameObject("Entity Instances");
-    m_System = engine.AddSystem(FramePhase::Update, [this] { Update(); });
+    m_System = engine.AddSystem(FramePhase::Update, [this] { Update(); }, "entities");
 }
 
 EntityManager::~EntityManager() {
@@ -111,7 +111,9 @@ void EntityManager::HideAllLoadedEntities() {
 
 void EntityManager::Update() {
     // Shows asked for last frame finish now; shows asked for during this pass wait a frame.
-    std::vector<Pending> loading;
+    // The batch keeps its room from frame to frame.
+    std::vector<Pending>& loading = m_LoadingBatch;
+    loading.clear();
     loading.swap(m_Loading);
     for (auto& p : loading) {
         GameObject* go = nullptr;
@@ -157,7 +159,12 @@ void EntityManager::Update() {
         m_Events.FireNow(this, e);
     }
     float dt = m_Engine.clock().DeltaTime(), real = m_Engine.clock().UnscaledDeltaTime();
-    for (EntityLogic* l : GetAllLoadedEntities())
+    loading.clear();
+    // Updates may show or hide others: work from a list made first.
+    m_UpdateBatch.clear();
+    for (auto& [id, ref] : m_Loaded)
+        if (EntityLogic* l = ref.Get()) m_UpdateBatch.push_back(l);
+    for (EntityLogic* l : m_UpdateBatch)
         if (l->m_Visible) l->OnUpdate(dt, real);
 }
 

@@ -111,6 +111,8 @@ private:
     std::map<std::string, Ref<GameObject>> m_Groups;
     Ref<GameObject> m_Root;
     std::vector<Pending> m_Loading;
+    std::vector<Pending> m_LoadingBatch;     // the shows finished this frame
+    std::vector<EntityLogic*> m_UpdateBatch; // the entities updated this frame
     std::map<int, Ref<EntityLogic>> m_Loaded;
     std::map<std::string, std::vector<Ref<GameObject>>> m_Pool;
 };

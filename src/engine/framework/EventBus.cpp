@@ -103,7 +103,7 @@ void EventBus::Compact() {
 void EventBus::AttachTo(Engine& engine) {
     Detach();
     m_Engine = &engine;
-    m_SystemToken = engine.AddSystem(FramePhase::Update, [this] { Update(); });
+    m_SystemToken = engine.AddSystem(FramePhase::Update, [this] { Update(); }, "events");
 }
 
 void EventBus::Detach() {

@@ -21,7 +21,7 @@ void ReadRow(FieldList<UIFormRow>& f) {
 FormManager::FormManager(Engine& engine, ContentLoader& loader, EventBus& events)
     : m_Engine(engine), m_Loader(loader), m_Events(events) {
     m_Root = engine.PersistentScene().CreateGameObject("UI Form Instances");
-    m_System = engine.AddSystem(FramePhase::Update, [this] { Update(); });
+    m_System = engine.AddSystem(FramePhase::Update, [this] { Update(); }, "UI forms");
 }
 
 FormManager::~FormManager() {
@@ -316,10 +316,16 @@ void FormManager::RefocusUIForm(FormLogic* form, UserData userData) {
 
 void FormManager::Update() {
     float dt = m_Engine.clock().DeltaTime(), real = m_Engine.clock().UnscaledDeltaTime();
-    std::vector<Ref<FormLogic>> all;
-    for (FormLogic* f : GetAllLoadedUIForms()) all.emplace_back(f);
+    // Forms may open and close others while they update: work from a list
+    // made first, which keeps its room from frame to frame.
+    std::vector<Ref<FormLogic>>& all = m_UpdateBatch;
+    all.clear();
+    for (auto& [name, g] : m_Groups)
+        for (auto& r : g.forms)
+            if (r) all.push_back(r);
     for (auto& r : all)
         if (r && r->m_Visible && !r->m_Paused) r->OnUpdate(dt, real);
+    all.clear();
 }
 
 }  // namespace sk

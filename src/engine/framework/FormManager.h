@@ -150,6 +150,7 @@ private:
     bool m_ShutDown = false;
     Ref<GameObject> m_Root;
     std::map<std::string, Group> m_Groups;
+    std::vector<Ref<FormLogic>> m_UpdateBatch;  // the forms updated this frame
     std::map<std::string, std::vector<Ref<GameObject>>> m_Pool;
     std::optional<std::map<int, UIFormRow>> m_FormTable;
 };

@@ -84,7 +84,7 @@ void FsmManager::AttachTo(Engine& engine) {
     m_SystemToken = engine.AddSystem(FramePhase::Update, [this] {
         const Clock& c = Engine::Get().clock();
         Update(c.DeltaTime(), c.UnscaledDeltaTime());
-    });
+    }, "state machines");
 }
 
 void FsmManager::Detach() {

@@ -62,6 +62,9 @@ public:
     std::string FullName() const;
     std::type_index OwnerType() const { return m_OwnerType; }
     bool IsRunning() const { return m_CurrentType != nullptr; }
+    // The type of the current state (null when not running): cheap to compare
+    // each frame, unlike its name.
+    const std::type_info* CurrentStateType() const { return m_CurrentType; }
     bool IsDestroyed() const { return m_Destroyed; }
     size_t StateCount() const { return m_StateTypes.size(); }
     // Class name of the current state; empty while not running.

@@ -14,7 +14,7 @@ int UnloadSceneSuccessEventArgs::EventId() { static int id = EventIds::Next(); r
 
 SceneService::SceneService(Engine& engine, ContentLoader& loader, EventBus& events)
     : m_Engine(engine), m_Loader(loader), m_Events(events) {
-    m_System = engine.AddSystem(FramePhase::Update, [this] { Update(); });
+    m_System = engine.AddSystem(FramePhase::Update, [this] { Update(); }, "scene loading");
 }
 
 SceneService::~SceneService() {

@@ -778,7 +778,7 @@ bool SettingsStore::Commit() {
 int SettingsStore::AttachTo(Engine& engine) {
     Detach();
     m_Engine = &engine;
-    m_SystemToken = engine.AddSystem(FramePhase::EndOfFrame, [this] { Commit(); });
+    m_SystemToken = engine.AddSystem(FramePhase::EndOfFrame, [this] { Commit(); }, "settings commit");
     return m_SystemToken;
 }
 

@@ -22,6 +22,8 @@ namespace {
 NavWorld* g_CurrentWorld = nullptr;
 
 constexpr int kQueryNodes = 2048;
+// Crowd slots at first; a store's usual crowd fits.
+constexpr int kInitialCrowd = 64;
 constexpr int kMaxPathPolys = 256;
 // A hand-moved object is told apart from float noise in the write-back.
 constexpr float kTeleportDistance = 1e-3f;
@@ -71,7 +73,10 @@ float CornerDistance(const dtCrowdAgent& ag, bool& complete) {
 
 }  // namespace
 
-NavWorld::NavWorld(int maxAgents) : m_MaxAgents(std::max(1, maxAgents)), m_Filter(std::make_unique<dtQueryFilter>()) {
+NavWorld::NavWorld(int maxAgents)
+    : m_MaxAgents(std::max(1, maxAgents)),
+      m_Capacity(std::min(m_MaxAgents, kInitialCrowd)),
+      m_Filter(std::make_unique<dtQueryFilter>()) {
     m_Filter->setIncludeFlags(1);
     m_Filter->setExcludeFlags(0);
 }
@@ -99,7 +104,7 @@ NavWorld* NavWorld::TryGet() { return g_CurrentWorld; }
 void NavWorld::AttachTo(Engine& engine) {
     Detach();
     m_Engine = &engine;
-    m_SystemToken = engine.AddSystem(FramePhase::Update, [this] { Step(m_Engine->clock().DeltaTime()); });
+    m_SystemToken = engine.AddSystem(FramePhase::Update, [this] { Step(m_Engine->clock().DeltaTime()); }, "crowd");
     g_CurrentWorld = this;
     AdoptEnabledAgents(engine);
 }
@@ -168,8 +173,8 @@ void NavWorld::RebuildCrowd() {
     m_Query = dtAllocNavMeshQuery();
     m_Crowd = dtAllocCrowd();
     if (!m_Query || dtStatusFailed(m_Query->init(m_Mesh->Detour(), kQueryNodes)) || !m_Crowd ||
-        !m_Crowd->init(m_MaxAgents, kMaxAgentRadius, m_Mesh->Detour())) {
-        Log::Error("navigation: could not set up the crowd for {} agents", m_MaxAgents);
+        !m_Crowd->init(m_Capacity, kMaxAgentRadius, m_Mesh->Detour())) {
+        Log::Error("navigation: could not set up the crowd for {} agents", m_Capacity);
         dtFreeCrowd(m_Crowd);
         dtFreeNavMeshQuery(m_Query);
         m_Crowd = nullptr;
@@ -195,11 +200,16 @@ void NavWorld::RebuildCrowd() {
 bool NavWorld::ScenesChanged() const {
     Engine* e = m_Engine ? m_Engine : Engine::TryGet();
     if (!e) return false;
-    std::vector<Scene*> now = e->Scenes();
-    if (now.size() != m_BakedScenes.size()) return true;
-    for (size_t i = 0; i < now.size(); ++i)
-        if (now[i] != m_BakedScenes[i].first || now[i]->name() != m_BakedScenes[i].second) return true;
-    return false;
+    // Asked every step: compared in place, without a list of the scenes.
+    size_t i = 0;
+    bool changed = false;
+    e->ForEachScene([&](Scene* s) {
+        if (changed) return;
+        if (i >= m_BakedScenes.size() || s != m_BakedScenes[i].first || s->name() != m_BakedScenes[i].second)
+            changed = true;
+        ++i;
+    });
+    return changed || i != m_BakedScenes.size();
 }
 
 NavWorld::SceneSignature NavWorld::CurrentScenes() const {
@@ -389,6 +399,14 @@ void NavWorld::Step(float dt) {
         if (!BakeLoadedScenes(&why)) Log::Warning("navigation: the loaded scenes give no mesh: {}", why);
     }
     if (!m_Crowd || dt <= 0) return;
+    // More agents than the crowd has room for: a larger crowd takes everyone
+    // in again where they stand, keeping their destinations.
+    if (static_cast<int>(m_Agents.size()) > m_Capacity && m_Capacity < m_MaxAgents) {
+        while (m_Capacity < static_cast<int>(m_Agents.size()) && m_Capacity < m_MaxAgents)
+            m_Capacity = std::min(m_MaxAgents, m_Capacity * 2);
+        RebuildCrowd();
+        if (!m_Crowd) return;
+    }
 
     // An agent that could not join (nowhere walkable near it, or the crowd
     // full) tries again every step.

@@ -132,6 +132,9 @@ private:
     Engine* m_Engine = nullptr;
     int m_SystemToken = 0;
     int m_MaxAgents;
+    // Room in the crowd now: it starts small, since the crowd's step walks
+    // every slot, and grows (a fresh crowd) when more agents want in.
+    int m_Capacity;
 
     std::unique_ptr<NavMesh> m_Mesh;
     dtNavMeshQuery* m_Query = nullptr;

@@ -68,7 +68,7 @@ PhysicsWorld* PhysicsWorld::TryGet() { return g_CurrentWorld; }
 void PhysicsWorld::AttachTo(Engine& engine) {
     Detach();
     m_Engine = &engine;
-    m_SystemToken = engine.AddSystem(FramePhase::FixedStep, [this] { Step(); });
+    m_SystemToken = engine.AddSystem(FramePhase::FixedStep, [this] { Step(); }, "physics");
     g_CurrentWorld = this;
     AdoptAwakeColliders(engine);
 }
@@ -231,6 +231,7 @@ void PhysicsWorld::RebuildBodies() {
     }
     BuildGrid(m_Still, false);
     BuildGrid(m_Moving, true);
+    m_StillPairsDirty = true;
     m_BodiesDirty = false;
 }
 
@@ -272,7 +273,10 @@ void PhysicsWorld::RefreshBodies() {
             stillChanged = true;
         }
     }
-    if (stillChanged) BuildGrid(m_Still, false);
+    if (stillChanged) {
+        BuildGrid(m_Still, false);
+        m_StillPairsDirty = true;
+    }
     BuildGrid(m_Moving, true);
 }
 
@@ -333,43 +337,62 @@ void PhysicsWorld::BuildGrid(Grid& grid, bool moving) {
     }
 }
 
-void PhysicsWorld::TestPair(int32_t trigger, int32_t other) {
+void PhysicsWorld::TestPair(int32_t trigger, int32_t other, std::vector<Found>& out) {
     const Body& t = m_Bodies[trigger];
     const Body& o = m_Bodies[other];
     if (t.Owner == o.Owner) return;
     if (!t.Box.Intersects(o.Box)) return;
     if (!ShapesOverlap(t.Shape, o.Shape)) return;
-    m_Found.push_back({trigger, other});
+    out.push_back({trigger, other});
+}
+
+void PhysicsWorld::ProbeGrid(int32_t t, const Grid& grid, std::vector<Found>& out) {
+    const Body& bt = m_Bodies[t];
+    for (int32_t cx = bt.MinCx; cx <= bt.MaxCx; ++cx)
+        for (int32_t cz = bt.MinCz; cz <= bt.MaxCz; ++cz) {
+            int32_t slot = FindCell(grid, CellKey(cx, cz));
+            if (slot < 0) continue;
+            for (int32_t e = grid.Cells[slot].Head; e >= 0; e = grid.Entries[e].Next) {
+                int32_t b = grid.Entries[e].Body;
+                const Body& bb = m_Bodies[b];
+                if (bb.Trigger) continue;
+                // A pair sharing several cells is tested only in the cell
+                // that holds the low corner of where their boxes meet.
+                if (std::max(bb.MinCx, bt.MinCx) != cx || std::max(bb.MinCz, bt.MinCz) != cz) continue;
+                TestPair(t, b, out);
+            }
+        }
+    for (int32_t b : grid.Oversized)
+        if (!m_Bodies[b].Trigger) TestPair(t, b, out);
 }
 
 void PhysicsWorld::FindPairs() {
-    // Each trigger looks up the cells it covers in both layers and tests the
-    // solid colliders there.
-    m_Found.clear();
+    // Pairs of two colliders standing still stay as they were found when the
+    // still layer was last built; only pairs with a moving side are tested.
+    if (m_StillPairsDirty) {
+        m_StillFound.clear();
+        for (int32_t t : m_TriggerBodies) {
+            if (m_Bodies[t].C->m_Moving) continue;
+            if (m_Bodies[t].Oversized) {
+                for (int32_t s : m_SolidBodies)
+                    if (!m_Bodies[s].C->m_Moving) TestPair(t, s, m_StillFound);
+            } else {
+                ProbeGrid(t, m_Still, m_StillFound);
+            }
+        }
+        m_StillPairsDirty = false;
+    }
+    m_Found.assign(m_StillFound.begin(), m_StillFound.end());
     for (int32_t t : m_TriggerBodies) {
         const Body& bt = m_Bodies[t];
+        const bool moving = bt.C->m_Moving;
         if (bt.Oversized) {
-            for (int32_t s : m_SolidBodies) TestPair(t, s);
+            for (int32_t s : m_SolidBodies)
+                if (moving || m_Bodies[s].C->m_Moving) TestPair(t, s, m_Found);
             continue;
         }
-        for (const Grid* grid : {&m_Still, &m_Moving}) {
-            for (int32_t cx = bt.MinCx; cx <= bt.MaxCx; ++cx)
-                for (int32_t cz = bt.MinCz; cz <= bt.MaxCz; ++cz) {
-                    int32_t slot = FindCell(*grid, CellKey(cx, cz));
-                    if (slot < 0) continue;
-                    for (int32_t e = grid->Cells[slot].Head; e >= 0; e = grid->Entries[e].Next) {
-                        int32_t b = grid->Entries[e].Body;
-                        const Body& bb = m_Bodies[b];
-                        if (bb.Trigger) continue;
-                        // A pair sharing several cells is tested only in the cell
-                        // that holds the low corner of where their boxes meet.
-                        if (std::max(bb.MinCx, bt.MinCx) != cx || std::max(bb.MinCz, bt.MinCz) != cz) continue;
-                        TestPair(t, b);
-                    }
-                }
-            for (int32_t b : grid->Oversized)
-                if (!m_Bodies[b].Trigger) TestPair(t, b);
-        }
+        if (moving) ProbeGrid(t, m_Still, m_Found);
+        ProbeGrid(t, m_Moving, m_Found);
     }
     // Reports in a stable order: by trigger, then by the other collider, in
     // the order the colliders joined the world.
@@ -483,7 +506,10 @@ void PhysicsWorld::SendToObject(GameObject& go, Report r, const Ref<Collider>& o
     const size_t depth = static_cast<size_t>(m_DeliveryDepth);
     if (m_Receivers.size() <= depth) m_Receivers.resize(depth + 1);
     m_Receivers[depth].clear();
-    for (auto& comp : go.Components()) m_Receivers[depth].emplace_back(comp.get());
+    // Only components that listen: the others' hooks do nothing.
+    for (auto& comp : go.Components())
+        if (comp->HookMask() & kHookTrigger) m_Receivers[depth].emplace_back(comp.get());
+    if (m_Receivers[depth].empty()) return;
     ++m_DeliveryDepth;
     for (size_t i = 0; i < m_Receivers[depth].size(); ++i) {
         Component* c = m_Receivers[depth][i].Get();

@@ -161,7 +161,8 @@ private:
     static void InsertEntry(Grid& grid, int32_t cx, int32_t cz, int32_t body);
     static int32_t FindCell(const Grid& grid, uint64_t key);
     void FindPairs();
-    void TestPair(int32_t trigger, int32_t other);
+    void TestPair(int32_t trigger, int32_t other, std::vector<Found>& out);
+    void ProbeGrid(int32_t trigger, const Grid& grid, std::vector<Found>& out);
     template <class Fn>
     void ForEachBodyNear(const Bounds& area, Fn&& fn);
 
@@ -190,6 +191,8 @@ private:
     Grid m_Still, m_Moving;
     std::vector<int32_t> m_TriggerBodies, m_SolidBodies;
     std::vector<Found> m_Found;
+    std::vector<Found> m_StillFound;  // pairs within the still layer, as of its last build
+    bool m_StillPairsDirty = true;
 
     std::unordered_map<uint64_t, Pair> m_Pairs;
     std::vector<RefPair> m_PendingExits;

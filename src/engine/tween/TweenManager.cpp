@@ -185,7 +185,7 @@ TweenManager* TweenManager::Current() { return g_Current; }
 void TweenManager::AttachTo(Engine& engine) {
     Detach();
     m_Engine = &engine;
-    m_SystemToken = engine.AddSystem(FramePhase::Tween, [this] { Update(m_Engine->clock().DeltaTime()); });
+    m_SystemToken = engine.AddSystem(FramePhase::Tween, [this] { Update(m_Engine->clock().DeltaTime()); }, "tweens");
 }
 
 void TweenManager::Detach() {

@@ -38,6 +38,8 @@ void Joystick::Release() {
 }
 
 void Joystick::Report() {
+    // Nothing to tell: no copy of the listeners either.
+    if (!m_Held && !m_ReleasePending) return;
     auto snapshot = m_Listeners;
     if (m_Held) {
         for (auto& l : snapshot)
@@ -52,7 +54,7 @@ void Joystick::Report() {
 void Joystick::AttachTo(Engine& engine) {
     Detach();
     m_Engine = &engine;
-    m_System = engine.AddSystem(FramePhase::Update, [this] { Report(); });
+    m_System = engine.AddSystem(FramePhase::Update, [this] { Report(); }, "joystick");
 }
 
 void Joystick::Detach() {

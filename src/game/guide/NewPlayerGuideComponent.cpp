@@ -141,6 +141,9 @@ void NewPlayerGuideComponent::Update() {
         FsmState.clear();
         return;
     }
+    // The name is made again only when the step has changed.
+    if (fsm->CurrentStateType() == m_NamedState && !FsmState.empty()) return;
+    m_NamedState = fsm->CurrentStateType();
     std::string name = fsm->CurrentStateName();
     if (auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
     FsmState = std::move(name);

@@ -10,6 +10,7 @@
 // guide never runs again.
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -56,6 +57,7 @@ public:
 
     // Name of the current state, refreshed every frame for inspection.
     std::string FsmState;
+    const std::type_info* m_NamedState = nullptr;  // the state FsmState names
 
     game::CameraFollower* CameraFollower = nullptr;
 

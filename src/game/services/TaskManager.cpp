@@ -72,7 +72,7 @@ void TaskManager::OnEnable() {
     if (m_SystemToken != 0) return;
     m_SystemToken = sk::Engine::Get().AddSystem(sk::FramePhase::Scheduler, [this] {
         FramePass(sk::Engine::Get().clock().DeltaTime());
-    });
+    }, "tasks");
 }
 
 void TaskManager::OnDisable() {

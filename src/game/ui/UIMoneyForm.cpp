@@ -131,7 +131,16 @@ void UIMoneyForm::LateUpdate() {
     if (!game || !game->MainCharacterObject) return;
     auto* character = game->MainCharacterObject->GetComponent<CharacterComponent>();
     if (!character) return;
-    if (Text* label = MoneyLabel.Get()) label->Value = Extensions::FormatNumber(character->Money, 0);
+    Text* label = MoneyLabel.Get();
+    if (!label) return;
+    // The text is made again only when the purse shown has changed (or the
+    // label was given another text since).
+    if (m_LabelWritten && character->Money == m_LabelMoney && label == m_LabelFor && label->Value == m_LabelText) return;
+    m_LabelMoney = character->Money;
+    m_LabelFor = label;
+    m_LabelText = Extensions::FormatNumber(character->Money, 0);
+    label->Value = m_LabelText;
+    m_LabelWritten = true;
 }
 
 void UIMoneyForm::ShowSoundSwitch(bool on) {

@@ -27,6 +27,14 @@ public:
     Ref<GameObject> Mask;
     bool Playing = false;
 
+private:
+    // What the purse label was last given.
+    bool m_LabelWritten = false;
+    int64_t m_LabelMoney = 0;
+    const Text* m_LabelFor = nullptr;
+    std::string m_LabelText;
+public:
+
     TimingBarComponent* AddTimingBar(const std::string& key, float duration);
 
     void Btn_Setting();

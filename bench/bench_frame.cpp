@@ -1,0 +1,150 @@
+// Whole frames of a busy store (every fixture of level 1 bought, customers,
+// cashier and assistants at work), run the way the headless runner runs
+// them: the time of one frame, how much faster than real time that is, and
+// how many heap allocations a steady frame makes. The allocations are
+// counted by replacing the global operator new of this benchmark.
+#include <benchmark/benchmark.h>
+
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/GameApp.h"
+#include "app/Script.h"
+#include "engine/core/Log.h"
+
+namespace {
+
+std::atomic<bool> g_Counting{false};
+std::atomic<int64_t> g_Allocations{0};
+std::atomic<int64_t> g_Bytes{0};
+// SHOPKEEPER_ALLOC_TRACE=N prints where the first N counted allocations come from.
+int g_TraceLeft = 0;
+bool g_InTrace = false;
+
+void Trace(std::size_t size) {
+    if (g_TraceLeft <= 0 || g_InTrace) return;
+    g_InTrace = true;
+    --g_TraceLeft;
+    void* frames[24];
+    int n = backtrace(frames, 24);
+    char head[64];
+    int len = std::snprintf(head, sizeof head, "-- allocation of %zu bytes\n", size);
+    (void)!write(2, head, static_cast<size_t>(len));
+    backtrace_symbols_fd(frames, n, 2);
+    g_InTrace = false;
+}
+
+void* Allocate(std::size_t size) {
+    if (g_Counting.load(std::memory_order_relaxed)) {
+        g_Allocations.fetch_add(1, std::memory_order_relaxed);
+        g_Bytes.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
+        Trace(size);
+    }
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t align) {
+    if (g_Counting.load(std::memory_order_relaxed)) {
+        g_Allocations.fetch_add(1, std::memory_order_relaxed);
+        g_Bytes.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
+    }
+    std::size_t a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
+void* operator new[](std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace sk;
+using namespace sk::game;
+
+constexpr float kFrame = 1.0f / 60.0f;
+// A minute of play: the store has filled and everyone is at work.
+constexpr int kWarmUpFrames = 3600;
+
+// Level 1 with every fixture bought, booted from a fresh save of its own.
+struct BusyStore {
+    std::filesystem::path dir;
+    std::unique_ptr<GameApp> app;
+
+    BusyStore() {
+        Log::SetConsoleEnabled(false);
+        dir = std::filesystem::temp_directory_path() / ("shopkeeper-bench-frame-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "busy.json")
+            << R"({"settings": {"Setting.UserMoney": "100000",
+                   "Setting.UnlockedFunctions1": [1, 2, 3, 4, 5, 6, 20, 21, 22, 23]}, "steps": []})";
+        Script script;
+        std::string error;
+        if (!script.Load((dir / "busy.json").string(), &error)) std::fprintf(stderr, "%s\n", error.c_str());
+        AppOptions options;
+        options.contentDir = SHOPKEEPER_CONTENT_DIR;
+        options.savePath = (dir / "busy.db").string();
+        app = std::make_unique<GameApp>(options);
+        if (!app->Boot(&error)) std::fprintf(stderr, "boot: %s\n", error.c_str());
+        script.ApplySettings(app->settings());  // as the headless runner does: before the level loads
+        for (int i = 0; i < kWarmUpFrames; ++i) app->Frame(kFrame);
+    }
+    ~BusyStore() {
+        app.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+void BM_BusyStoreFrame(benchmark::State& state) {
+    BusyStore store;
+    for (auto _ : state) store.app->Frame(kFrame);
+    // Game seconds per wall second.
+    state.counters["x_real_time"] =
+        benchmark::Counter(static_cast<double>(kFrame), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_BusyStoreFrame)->Unit(benchmark::kMicrosecond);
+
+// Heap allocations over 1,000 steady frames of the busy store.
+void BM_BusyStoreAllocations(benchmark::State& state) {
+    BusyStore store;
+    constexpr int kFrames = 1000;
+    int64_t allocations = 0, bytes = 0;
+    if (const char* trace = std::getenv("SHOPKEEPER_ALLOC_TRACE")) g_TraceLeft = std::atoi(trace);
+    for (auto _ : state) {
+        g_Allocations = 0;
+        g_Bytes = 0;
+        g_Counting = true;
+        for (int i = 0; i < kFrames; ++i) store.app->Frame(kFrame);
+        g_Counting = false;
+        allocations += g_Allocations;
+        bytes += g_Bytes;
+    }
+    const double frames = static_cast<double>(state.iterations()) * kFrames;
+    state.counters["allocs/frame"] = static_cast<double>(allocations) / frames;
+    state.counters["bytes/frame"] = static_cast<double>(bytes) / frames;
+}
+BENCHMARK(BM_BusyStoreAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
