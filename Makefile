@@ -34,13 +34,14 @@ bench: build
 
 # The suite and a soak with AddressSanitizer and UndefinedBehaviorSanitizer.
 # Leaks inside the system's graphics and D-Bus libraries are not ours and are
-# suppressed (scripts/lsan.supp); everything else fails the run.
+# suppressed (scripts/lsan.supp); everything else fails the run. Warnings are
+# not errors here: the sanitizers make GCC report false "maybe uninitialized".
 SAN_BUILD ?= build-sanitize
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 sanitize: setup
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOPKEEPER_SANITIZE=ON
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSHOPKEEPER_SANITIZE=ON -DSHOPKEEPER_WERROR=OFF
 	cmake --build $(SAN_BUILD) -j$(JOBS)
 	cd $(SAN_BUILD) && $(SAN_ENV) xvfb-run -a -s "-screen 0 1280x720x24" ctest --output-on-failure -j$(JOBS)
 	$(SAN_ENV) bash scripts/soak.sh $(SAN_BUILD)

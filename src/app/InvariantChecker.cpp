@@ -15,6 +15,7 @@ void InvariantChecker::AddStandardChecks() {
     Add(std::make_unique<MoneyFlowInvariant>());
     Add(std::make_unique<FiguresOnTheFloorInvariant>());
     Add(std::make_unique<BoundedCountsInvariant>());
+    Add(std::make_unique<MoneyLedgerInvariant>());
 }
 
 std::optional<std::string> InvariantChecker::AfterFrame(GameApp* app, int64_t frame, double gameTime) {

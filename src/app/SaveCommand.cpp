@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
-#include <regex>
+#include <cctype>
 
 #include <fmt/format.h>
 
@@ -45,6 +45,30 @@ bool IsMoneyText(const json& v) {
     int64_t m = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), m);
     return !s.empty() && ec == std::errc() && p == s.data() + s.size() && m >= 0;
+}
+
+// "UnlockedFunctions", "UpgradeItem" or "ShelfData" for a per-level key
+// ("Setting.ShelfData2"), empty for any other key.
+std::string PerLevelKind(const std::string& key) {
+    for (const char* kind : {"UnlockedFunctions", "UpgradeItem", "ShelfData"}) {
+        const std::string prefix = std::string("Setting.") + kind;
+        if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) continue;
+        size_t i = prefix.size();
+        if (key[i] == '-') ++i;
+        if (i < key.size() && key.find_first_not_of("0123456789", i) == std::string::npos) return kind;
+    }
+    return "";
+}
+
+// "Setting.<group><suffix>" with a group name of letters, digits and underscores.
+bool IsSoundKey(const std::string& key, const std::string& suffix) {
+    const std::string prefix = "Setting.";
+    if (key.size() < prefix.size() + suffix.size() || key.compare(0, prefix.size(), prefix) != 0 ||
+        key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    for (size_t i = prefix.size(); i < key.size() - suffix.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(key[i])) && key[i] != '_') return false;
+    return true;
 }
 
 bool DefaultLevelExists(int32_t level, const std::string& contentDir) {
@@ -100,9 +124,6 @@ bool ExportTo(const std::string& target, const std::string& text, std::string* e
 std::string CheckImport(const json& doc, bool (*levelExists)(int32_t, const std::string&),
                         const std::string& contentDir) {
     if (!doc.is_object()) return "expected a JSON object of settings";
-    static const std::regex perLevel(R"(Setting\.(UnlockedFunctions|UpgradeItem|ShelfData)(-?\d+))");
-    static const std::regex soundFlag(R"(Setting\.\w*Muted)");
-    static const std::regex soundVolume(R"(Setting\.\w*Volume)");
     for (auto& [key, entry] : doc.items()) {
         if (!entry.is_object() || !entry.contains("type") || !entry.contains("value")) continue;  // the store says why
         const json& type = entry["type"];
@@ -111,7 +132,6 @@ std::string CheckImport(const json& doc, bool (*levelExists)(int32_t, const std:
             return fmt::format("\"{}\": expected {} {}, got {} {}", key, wantType, want, Text(type), Text(v));
         };
         auto is = [&](const char* t) { return type.is_string() && type.get<std::string>() == t; };
-        std::smatch m;
         if (key == "Setting.CurrentLevel") {
             if (!is("int") || !IsInt32(v) || v.get<int64_t>() < 0 ||
                 (v.get<int64_t>() > 0 && !levelExists(v.get<int32_t>(), contentDir)))
@@ -129,8 +149,7 @@ std::string CheckImport(const json& doc, bool (*levelExists)(int32_t, const std:
             for (const char* flag : {"IsSoundOn", "IsNewPlayer"})
                 ok = ok && (!v.contains(flag) || v[flag].is_boolean());
             if (!ok) return bad("a json", "object with \"IsSoundOn\" and \"IsNewPlayer\" true or false");
-        } else if (std::regex_match(key, m, perLevel)) {
-            const std::string kind = m[1];
+        } else if (std::string kind = PerLevelKind(key); !kind.empty()) {
             if (!is("json")) return bad("a json", "value");
             if (kind == "UnlockedFunctions") {
                 bool ok = v.is_array();
@@ -148,9 +167,9 @@ std::string CheckImport(const json& doc, bool (*levelExists)(int32_t, const std:
                          IsInt32(v[i]["Capacity"]) && v[i]["Capacity"].get<int64_t>() >= 0;
                 if (!ok) return bad("a json", "array of {\"Id\", \"Capacity\"} records with a capacity from 0");
             }
-        } else if (std::regex_match(key, soundFlag)) {
+        } else if (IsSoundKey(key, "Muted")) {
             if (!is("bool")) return bad("a bool", "");
-        } else if (std::regex_match(key, soundVolume)) {
+        } else if (IsSoundKey(key, "Volume")) {
             if (!is("float") || !IsFinite(v) || v.get<double>() < 0 || v.get<double>() > 1)
                 return bad("a float", "from 0 to 1");
         }

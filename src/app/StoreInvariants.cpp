@@ -19,6 +19,9 @@
 #include "game/store/CharacterComponent.h"
 #include "game/store/CheckstandComponent.h"
 #include "game/store/ShelfComponent.h"
+#include "game/store/UnlockFunctionComponent.h"
+#include "game/store/VendingMachineComponent.h"
+#include "game/model/MoneyLedger.h"
 #include "game/world/ShoppingGame.h"
 
 namespace sk::game {
@@ -194,6 +197,42 @@ std::optional<Breach> BoundedCountsInvariant::Check(const CheckFrame&) {
                           fmt::format("{} customers for {} shelves", customers, world->Shelfs.size())};
     }
     return std::nullopt;
+}
+
+MoneyLedgerInvariant::Holdings MoneyLedgerInvariant::Count(ShoppingGame& world) {
+    Holdings h;
+    if (world.MainCharacter) h.Purse = world.MainCharacter->TempMoney;
+    if (CheckstandComponent* desk = world.Checkstand.Get()) h.Desk = desk->Money;
+    for (Scene* s : Engine::Get().Scenes())
+        for (auto& root : s->RootObjects()) {
+            for (VendingMachineComponent* till : root->GetComponentsInChildren<VendingMachineComponent>(true))
+                h.Tills += till->Money;
+            for (UnlockFunctionComponent* plate : root->GetComponentsInChildren<UnlockFunctionComponent>(true))
+                h.Plates += plate->PaidIn();
+        }
+    return h;
+}
+
+std::optional<Breach> MoneyLedgerInvariant::Check(const CheckFrame&) {
+    ShoppingGame* world = GameEntry::ShoppingGame;
+    if (!world || !world->MainCharacter) return std::nullopt;
+    const Holdings h = Count(*world);
+    const int64_t held = h.Total(), net = MoneyLedger::Net();
+    if (m_World.Get() != world) {
+        // A new level starts from what its save holds.
+        m_World = world;
+        m_Held = held;
+        m_Net = net;
+        return std::nullopt;
+    }
+    const int64_t expected = m_Held + (net - m_Net);
+    m_Held = held;
+    m_Net = net;
+    if (held == expected) return std::nullopt;
+    return Breach{"store", "", std::nullopt,
+                  fmt::format("the store holds {} but its sales, rewards and purchases account for {} ({:+} unexplained; "
+                              "purse {}, desk {}, tills {}, plates {})",
+                              held, expected, held - expected, h.Purse, h.Desk, h.Tills, h.Plates)};
 }
 
 }  // namespace sk::game

@@ -68,4 +68,25 @@ public:
     std::optional<Breach> Check(const CheckFrame& frame) override;
 };
 
+// Money is neither made nor lost. What the open store holds (the purse, the
+// desk, the vending tills and what was paid into unfinished plates; a bundle
+// in flight is already counted on the desk or till it flies to) changes from
+// one frame to the next exactly by the sales, rewards and purchases of the
+// money journal (game/model/MoneyLedger.h).
+class MoneyLedgerInvariant : public Invariant {
+public:
+    const char* Name() const override { return "money-ledger"; }
+    std::optional<Breach> Check(const CheckFrame& frame) override;
+
+    struct Holdings {
+        int64_t Purse = 0, Desk = 0, Tills = 0, Plates = 0;
+        int64_t Total() const { return Purse + Desk + Tills + Plates; }
+    };
+    static Holdings Count(ShoppingGame& world);
+
+private:
+    Ref<ShoppingGame> m_World;
+    int64_t m_Held = 0, m_Net = 0;
+};
+
 }  // namespace sk::game

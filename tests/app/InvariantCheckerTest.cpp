@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "app/InvariantChecker.h"
 #include "app/StoreInvariants.h"
 #include "game/characters/CharacterWorld.h"
+#include "game/model/MoneyLedger.h"
+#include "game/store/CharacterComponent.h"
+#include "game/store/CheckstandComponent.h"
 
 using namespace sk;
 using namespace sk::game;
@@ -107,5 +111,40 @@ TEST(Invariants, AFigureOffTheFloorInsideAFixtureOrAtNoFiniteSpotIsCaught) {
         ASSERT_TRUE(breach.has_value());
         EXPECT_NE(breach->find("assistant " + std::to_string(a->EntityId())), std::string::npos) << *breach;
         EXPECT_NE(breach->find(k.what), std::string::npos) << *breach;
+    }
+}
+
+TEST(Invariants, MoneyIsOnlyMadeBySalesAndRewardsAndOnlyLostByPurchases) {
+    CharacterWorld cw(OneShelf(0));
+    InvariantChecker checker;
+    checker.Add(std::make_unique<MoneyLedgerInvariant>());
+    int64_t frame = 0;
+    CharacterComponent& purse = *cw.World->MainCharacter;
+    EXPECT_EQ(StepChecked(cw, checker, 5, frame), std::nullopt);
+    // A sale on the desk, the desk collected, a purchase: all accounted for.
+    cw.Desk().Money += 60;
+    MoneyLedger::Sale(60);
+    EXPECT_EQ(StepChecked(cw, checker, 2, frame), std::nullopt);
+    cw.Desk().Money -= 60;
+    ASSERT_TRUE(purse.AddMoney(60));
+    EXPECT_EQ(StepChecked(cw, checker, 2, frame), std::nullopt);
+    ASSERT_TRUE(purse.AddMoneyRightNow(-25));
+    MoneyLedger::Purchase(25);
+    EXPECT_EQ(StepChecked(cw, checker, 2, frame), std::nullopt);
+
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        const char* unexplained;
+    };
+    for (const Case& c : {Case{"money from nowhere on the desk", [&] { cw.Desk().Money += 20; }, "+20 unexplained"},
+                          Case{"a charge that bought nothing", [&] { purse.AddMoneyRightNow(-5); }, "-5 unexplained"}}) {
+        SCOPED_TRACE(c.what);
+        c.fault();
+        auto breach = StepChecked(cw, checker, 1, frame);
+        ASSERT_TRUE(breach.has_value());
+        EXPECT_NE(breach->find("money-ledger"), std::string::npos) << *breach;
+        EXPECT_NE(breach->find(c.unexplained), std::string::npos) << *breach;
+        EXPECT_EQ(StepChecked(cw, checker, 1, frame), std::nullopt) << "one report per fault";
     }
 }

@@ -190,3 +190,22 @@ TEST(MoneyOnEveryWayOut, KilledAtAnyMomentTheSaveOpensAndTheDeskMoneyIsThereOnce
     // Not a requirement of the game, a check that the kills were spread over the run.
     RecordProperty("killed_after_collecting", collectedSeen);
 }
+
+TEST(MoneyOnEveryWayOut, TheLedgerHoldsThroughTheScriptedLoops) {
+    // Sales, the desk collected, a cashier hired, plates paid, a level left:
+    // with --check every frame's money is accounted for.
+    for (const char* name : {"first_loop", "cashier_hired", "upgrade_zone", "exit_to_level2"}) {
+        SCOPED_TRACE(name);
+        fs::path dir = fs::path(::testing::TempDir()) / (std::string("ledger_") + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::string script = std::string(SHOPKEEPER_CONTENT_DIR) + "/../scripts/play/" + name + ".json";
+        std::string cmd = "cd " + dir.string() + " && " + SHOPKEEPER_BINARY +
+                          " --headless --check --frames 4000 --save save.db --script " + script + " > run.log 2>&1";
+        int rc = std::system(cmd.c_str());
+        std::ifstream log(dir / "run.log");
+        std::string text((std::istreambuf_iterator<char>(log)), {});
+        EXPECT_EQ(WEXITSTATUS(rc), 0) << text.substr(0, 2000);
+        EXPECT_EQ(text.find("money-ledger"), std::string::npos) << text.substr(0, 2000);
+    }
+}

@@ -12,6 +12,7 @@
 #include "game/services/Extensions.h"
 #include "game/characters/EntityExtension.h"
 #include "game/services/IStoreContext.h"
+#include "game/model/MoneyLedger.h"
 
 namespace sk::game {
 
@@ -197,7 +198,10 @@ void CustomerCheckoutState::OnUpdate(CustomerFsm& fsm, float, float) {
             ++pile->MoneyIndex;
         }
         ++m_MoneyIndex;
-        if (CheckstandComponent* checkstand = world->Desk()) checkstand->Money += world->Tuning().SingleMoneyPileAmount;
+        if (CheckstandComponent* checkstand = world->Desk()) {
+            checkstand->Money += world->Tuning().SingleMoneyPileAmount;
+            MoneyLedger::Sale(world->Tuning().SingleMoneyPileAmount);
+        }
         auto money = std::make_shared<MoneyData>(EntityExtension::GenerateSerialId(GameEntry::Entity));
         money->SetPosition(c.transform().Position());
         money->TargetObject = slot;

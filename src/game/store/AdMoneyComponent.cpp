@@ -8,6 +8,7 @@
 #include "game/store/CharacterComponent.h"
 #include "game/store/MoneyPileComponent.h"
 #include "game/store/ParticleManager.h"
+#include "game/model/MoneyLedger.h"
 
 namespace sk::game {
 
@@ -30,7 +31,8 @@ void AdMoneyComponent::Reward() {
     ShowIcon(false);
     m_RestTimer = 0;
     if (IStoreContext* store = GameEntry::Store)
-        if (CharacterComponent* purse = store->Player()) purse->AddMoney(Money);
+        if (CharacterComponent* purse = store->Player())
+            if (purse->AddMoney(Money)) MoneyLedger::Reward(Money);
     ParticleManager* pm = GameEntry::ParticleManager;
     if (GameObject* pile = MoneyPile.Get()) {
         const auto& models = pile->Children();

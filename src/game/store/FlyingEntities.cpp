@@ -7,6 +7,7 @@
 #include "engine/tween/Tween.h"
 #include "game/store/EntityShow.h"
 #include "game/services/IStoreContext.h"
+#include "game/model/MoneyLedger.h"
 
 namespace sk::game {
 
@@ -90,7 +91,8 @@ void Tips::OnTriggerEnter(Collider& other) {
     if (!Visible() || other.gameObject().name() != "Player") return;
     IStoreContext* store = GameEntry::Store;
     const int64_t tips = store ? store->Tuning().VipTips : 0;
-    if (CharacterComponent* player = store ? store->Player() : nullptr) player->AddMoney(tips);
+    if (CharacterComponent* player = store ? store->Player() : nullptr)
+        if (player->AddMoney(tips)) MoneyLedger::Reward(tips);
     if (ParticleManager* particles = GameEntry::ParticleManager) {
         particles->ShowUIMoney(transform().Position());
         particles->ShowUIMoneyLabel(transform().Position(), tips);

@@ -7,6 +7,7 @@
 #include "game/services/GameEntry.h"
 #include "engine/physics/Collider.h"
 #include "game/services/IStoreContext.h"
+#include "game/model/MoneyLedger.h"
 
 namespace sk::game {
 
@@ -16,9 +17,10 @@ CharacterComponent* Purse() {
     return store ? store->Player() : nullptr;
 }
 
-void PayPlayer(int64_t amount) {
-    // A zero amount is refused by the purse itself.
-    if (CharacterComponent* purse = Purse()) purse->AddMoney(amount);
+// True when the purse took the amount (a zero amount is refused by the purse itself).
+bool PayPlayer(int64_t amount) {
+    CharacterComponent* purse = Purse();
+    return purse && purse->AddMoney(amount);
 }
 
 void AddPending(int64_t amount) {
@@ -75,7 +77,7 @@ void MoneyPileComponent::CollectDesk(const Vector3& at) {
 }
 
 void MoneyPileComponent::CollectSingle(const Vector3& at) {
-    PayPlayer(Money);
+    if (PayPlayer(Money)) MoneyLedger::Reward(Money);
     FlyAndReset();
     gameObject().SetActive(false);
     if (IStoreContext* store = GameEntry::Store) store->UnlockFunction(Id);

@@ -11,6 +11,7 @@
 #include "engine/scene3d/ParticleSystem.h"
 #include "game/services/Extensions.h"
 #include "game/model/Constant.h"
+#include "game/model/MoneyLedger.h"
 #include "game/model/FunctionUnlockedEvent.h"
 #include "game/services/IStoreContext.h"
 #include "game/store/ISteeredFigure.h"
@@ -77,8 +78,16 @@ void UnlockFunctionComponent::StartPayment() {
 }
 
 void UnlockFunctionComponent::SetPrice(int64_t x) {
-    // The purse pays exactly what the price dropped.
-    if (CharacterComponent* purse = Purse()) purse->AddMoney(x - Price);
+    if (x == Price) return;
+    // The purse pays exactly what the price dropped. When it cannot (a panel
+    // spent the money meanwhile) the price stays and this payment ends: a
+    // price that dropped unpaid would hand out the function for nothing.
+    CharacterComponent* purse = Purse();
+    if (!purse || !purse->AddMoney(x - Price)) {
+        m_PaymentTween.Kill();
+        return;
+    }
+    m_PaidIn += Price - x;
     Price = x;
     if (TextMesh* label = PriceLabel.Get())
         label->Text = Extensions::FormatNumber(x, 1) + Constant::GameData::DollarLabelText;
@@ -99,6 +108,9 @@ void UnlockFunctionComponent::Unlock() {
     IStoreContext* store = GameEntry::Store;
     if (!store) return;
     m_Unlocked = true;
+    // What was paid in is spent now; the plate holds nothing any more.
+    MoneyLedger::Purchase(m_PaidIn);
+    m_PaidIn = 0;
     store->UnlockFunction(Id);
     const LockedFunctionConfig* cfg = store->FindLockedFunction(Id);
     if (!cfg) {

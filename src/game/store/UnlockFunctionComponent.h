@@ -41,6 +41,10 @@ public:
     std::string PaymentTweenId() const;
     // True while a payment runs (not paused, not finished).
     bool Paying() const { return m_PaymentTween.IsPlaying(); }
+    // True once this zone unlocked its function.
+    bool Unlocked() const { return m_Unlocked; }
+    // Money paid into this zone and not yet spent on its function.
+    int64_t PaidIn() const { return m_PaidIn; }
 
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerStay(Collider& other) override;
@@ -62,6 +66,7 @@ private:
     Vector3 m_LabelScale{1, 1, 1};
     Vector3 m_LastPosition{};
     bool m_Unlocked = false;
+    int64_t m_PaidIn = 0;
 };
 
 }  // namespace sk::game

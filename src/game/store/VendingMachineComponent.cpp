@@ -9,6 +9,7 @@
 #include "game/model/EntityData.h"
 #include "game/store/EntityShow.h"
 #include "game/services/IStoreContext.h"
+#include "game/model/MoneyLedger.h"
 
 namespace sk::game {
 
@@ -38,6 +39,7 @@ void VendingMachineComponent::Update() {
         // At most one earning a frame; the rest of the timer carries over.
         m_EarningTimer -= Speed;
         Money += MachineEarning();
+        MoneyLedger::Sale(MachineEarning());
         AddMoney();
     }
 }

@@ -7,6 +7,7 @@
 #include "game/services/GameEntry.h"
 #include "game/store/CharacterComponent.h"
 #include "game/world/ShoppingGame.h"
+#include "game/model/MoneyLedger.h"
 
 namespace sk::game {
 
@@ -15,7 +16,9 @@ namespace {
 // Charges the purse; a free tier costs nothing (the purse refuses a change of zero).
 bool Charge(CharacterComponent& purse, int64_t price, PanelPurchase::Shown shown) {
     if (price <= 0) return true;
-    return shown == PanelPurchase::Shown::AtOnce ? purse.AddMoneyRightNow(-price) : purse.AddMoney(-price);
+    const bool paid = shown == PanelPurchase::Shown::AtOnce ? purse.AddMoneyRightNow(-price) : purse.AddMoney(-price);
+    if (paid) MoneyLedger::Purchase(price);
+    return paid;
 }
 
 }  // namespace
