@@ -124,7 +124,10 @@ bool ExportTo(const std::string& target, const std::string& text, std::string* e
 std::string CheckImport(const json& doc, bool (*levelExists)(int32_t, const std::string&),
                         const std::string& contentDir) {
     if (!doc.is_object()) return "expected a JSON object of settings";
-    for (auto& [key, entry] : doc.items()) {
+    for (auto item = doc.begin(); item != doc.end(); ++item) {
+        // Named copies, not structured bindings: the checks below capture them.
+        const std::string key = item.key();
+        const json& entry = item.value();
         if (!entry.is_object() || !entry.contains("type") || !entry.contains("value")) continue;  // the store says why
         const json& type = entry["type"];
         const json& v = entry["value"];
