@@ -241,6 +241,12 @@ void Renderer::Collect(GameObject& go, const Vector3& parentPos, const Quaternio
             ++m_Stats.Meshes;
             if (!ctx.Role.empty() && mr->Mesh == PrimitiveShape::Capsule && (go.name() == "Body" || go.name() == "Model")) {
                 FigurePose pose = ctx.Anim ? PoseFor(*ctx.Anim) : FigurePose{};
+                // The player carries the stack on the back, where the camera
+                // behind sees it; the arms stay free to swing.
+                if (ctx.Role == "player" && pose.Carrying && !pose.Riding) {
+                    pose.ArmsRaised = 0;
+                    pose.ArmSwing = pose.LegSwing * -0.8f;
+                }
                 Vector3 feet = pos + rot * Vector3{0, -scale.y, 0};
                 m_Solid.AddFigure(feet, rot, 2 * scale.y, m_Style.Look(ctx.Role, ctx.Seed), pose);
                 continue;

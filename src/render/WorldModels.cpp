@@ -220,7 +220,7 @@ PropKind PropKindFor(const std::string& name, const std::string& parent, Primiti
     if (box && name == "Floor") return PropKind::Floor;
     if (box && StartsWith(name, "Wall_")) return PropKind::Wall;
     if (box && StartsWith(name, "BalanceCar")) return PropKind::BalanceCar;
-    if (shape == PrimitiveShape::Sphere && name == "EmptyIcon") return PropKind::EmptySign;
+    if (shape == PrimitiveShape::Sphere && (name == "EmptyIcon" || name == "FullIcon")) return PropKind::EmptySign;
     if (shape == PrimitiveShape::Cylinder && name == "Coin") return PropKind::Coin;
     return PropKind::None;
 }
