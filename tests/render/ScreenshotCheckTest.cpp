@@ -35,6 +35,8 @@ bool HasDisplay() {
 }
 
 // Runs the game for `frames` frames with `script` and returns its last frame.
+// The level loads over a number of frames that depends on the machine's
+// load, so the scripts wait long after their walks and `frames` leaves room.
 Picture Play(const std::string& name, const std::string& script, int frames) {
     fs::path dir = fs::path(::testing::TempDir()) / ("shot_" + name);
     fs::remove_all(dir);
@@ -122,8 +124,8 @@ TEST(ScreenshotCheck, NothingOfTheWorldShowsInThePurse) {
 TEST(ScreenshotCheck, EveryUpgradeItemShowsAPriceOrAVideoMark) {
     if (!HasDisplay()) GTEST_SKIP() << "no display; run under xvfb-run -a";
     Picture pic = Play("panel", std::string("{") + kSettings +
-                                    R"(, "steps": [{"wait_frames": 80}, {"walk_to": "upgrade_zone", "within": 0.3}, {"wait_frames": 600}]})",
-                       500);
+                                    R"(, "steps": [{"wait_frames": 80}, {"walk_to": "upgrade_zone", "within": 0.3}, {"wait_frames": 2000}]})",
+                       800);
     ASSERT_EQ(pic.w, 1280);
     // The staff tab: four items in the first row, two in the second, each a
     // 200 x 64 button (with the video badge poking out at its top right).
