@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "render/Texture.h"
 
 namespace {
@@ -38,7 +40,8 @@ bool HasDisplay() {
 // The level loads over a number of frames that depends on the machine's
 // load, so the scripts wait long after their walks and `frames` leaves room.
 Picture Play(const std::string& name, const std::string& script, int frames) {
-    fs::path dir = fs::path(::testing::TempDir()) / ("shot_" + name);
+    // Its own folder per test process: other runs of the suite may play at the same time.
+    fs::path dir = fs::path(::testing::TempDir()) / ("shot_" + std::to_string(::getpid()) + "_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "script.json") << script;
