@@ -29,6 +29,10 @@ void LoadingForm::OnInit(const UserData& userData) {
 
 void LoadingForm::OnOpen(const UserData& userData) {
     GuiForm::OnOpen(userData);
+    // The cover is whole from its first frame: fading it in would show the
+    // level being swapped behind it.
+    StopAllRoutines();
+    if (CanvasGroup* group = FormCanvasGroup()) group->Alpha = 1;
     m_Fill = 0;
     if (Image* bar = Progressbar.Get()) bar->FillAmount = m_Fill;
     m_LoadCompleted = false;

@@ -275,7 +275,8 @@ TEST_F(LevelChange, LoadingScreenWaitsForTheBarAndTheLoad) {
         ASSERT_TRUE(GameEntry::UI->OpenUIForm(ChangeLevelComponent::LoadingFormId).has_value()) << c.name;
         LoadingForm* form = Loading();
         ASSERT_NE(form, nullptr) << c.name;
-        // A reopened form starts over.
+        // It covers the level whole from the first frame; a reopened form starts over.
+        EXPECT_FLOAT_EQ(form->Alpha(), 1) << c.name;
         EXPECT_FLOAT_EQ(form->Fill(), 0) << c.name;
         ASSERT_NE(form->Progressbar.Get(), nullptr);
         EXPECT_FLOAT_EQ(form->Progressbar->FillAmount, 0) << c.name;
