@@ -230,6 +230,9 @@ PanelPurchase::Result UpgradeForm::Sell(int64_t price, Button* button, bool vide
 
 void UpgradeForm::OnCashierButtonClick() {
     if (!CashierConfig) return;
+    // The button hides once the cashier is hired; a click that still arrives
+    // (a stale press, a driven button) must not sell the same cashier again.
+    if (ShoppingGame* game = Store(); game && game->IsUnlocked(CashierConfig->Id)) return;
     Log::Info("OnCashierButtonClick##GameEntry.ShoppingGame.MainCharacter.Money:{},CashierConfig.Price:{}", Money(),
               CashierConfig->Price);
     // Too dear, the cashier offers no video.

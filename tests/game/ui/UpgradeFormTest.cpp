@@ -198,6 +198,9 @@ TEST(UpgradePanel, HiringWithMoneyUnlocksAndSpawnsAtOnce) {
     EXPECT_TRUE(w.game->IsUnlocked(20));
     EXPECT_NE(w.game->Cashier.Get(), nullptr);
     EXPECT_FALSE(PanelWorld::Shown(f->CashierButton.Get()));
+    // A hired cashier is not sold again, even by a press on the hidden button.
+    f->CashierButton->Click();
+    EXPECT_EQ(w.player->Money, 500);
 
     f->Assistant2Button->Click();
     EXPECT_TRUE(w.log.Contains("OnAssistant2ButtonClick##GameEntry.ShoppingGame.MainCharacter.Money:500,AssistantConfig2.Price:500"));
