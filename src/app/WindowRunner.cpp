@@ -1,6 +1,9 @@
 #include "app/WindowRunner.h"
 #include "app/StopSignal.h"
 
+#include "game/services/ForAndroid.h"
+#include "game/services/SimulatedAndroidHost.h"
+
 #include "app/Script.h"
 #include "app/SoundCues.h"
 
@@ -24,6 +27,7 @@
 #include "game/ui/UITouchForm.h"
 
 #ifdef SHOPKEEPER_HAS_WINDOW
+#include "app/HostOverlay.h"
 #include "render/ArtStyle.h"
 #include "render/AudioMixer.h"
 #include "render/Renderer.h"
@@ -85,7 +89,8 @@ public:
             case InputEventType::KeyDown:
                 if (e.KeyCode == render::Key::F11) break;  // the window's own key
                 if (e.KeyCode == render::Key::Escape) {
-                    if (!e.Repeat && touch) touch->BackKey();
+                    // The phone's back key: the host bridge passes it on.
+                    if (!e.Repeat) ForAndroid::PressBackKey();
                 } else {
                     m_Keys.insert(e.KeyCode);
                 }
@@ -180,6 +185,9 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
         app.engine().SetWallClock(std::move(clockOwned));
     }
     const std::vector<std::string> noWarnings;
+    // In a window the player closes the host's dialogs and pages.
+    if (SimulatedAndroidHost* sim = app.simulatedHost()) sim->AutoClose = false;
+    HostOverlay hostOverlay(app.simulatedHost());
 
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
@@ -194,6 +202,11 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
             if (e.Type == render::InputEventType::Quit) running = false;
             if (e.Type == render::InputEventType::KeyDown && e.KeyCode == render::Key::F11 && !e.Repeat)
                 window.ToggleFullscreen();
+            if (e.Type == render::InputEventType::FocusLost || e.Type == render::InputEventType::FocusGained) {
+                ForAndroid::OnApplicationPause(e.Type == render::InputEventType::FocusLost);
+                continue;
+            }
+            if (hostOverlay.Handle(e)) continue;
             input.Handle(e, shown);
         }
         auto now = clock::now();
@@ -231,6 +244,7 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
         }
         shown = CollectUi(app.engine(), screen);
         ui.Draw(shown, overlay);
+        hostOverlay.Draw(overlay, window.DrawableWidth(), window.DrawableHeight());
         overlay.End();
 
         bool lastFrame = run.frames > 0 && frame >= run.frames;

@@ -5,7 +5,9 @@
 // a touch with a projected world point directly.
 namespace sk::render {
 
-enum class InputEventType { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Resize, Quit };
+// FocusLost and FocusGained: the window lost or regained the user (the
+// application going to the background and coming back).
+enum class InputEventType { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Resize, Quit, FocusLost, FocusGained };
 
 enum class Key { Unknown, W, A, S, D, Up, Down, Left, Right, Escape, F11 };
 

@@ -139,6 +139,11 @@ std::vector<InputEvent> Window::PollEvents() {
                     m_Minimized = false;
                     continue;
                 }
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    e.Type = ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ? InputEventType::FocusLost
+                                                                          : InputEventType::FocusGained;
+                    break;
+                }
                 if (ev.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) continue;
                 RefreshDrawableSize();
                 e.Type = InputEventType::Resize;
