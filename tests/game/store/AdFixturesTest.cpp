@@ -13,6 +13,10 @@
 #include "game/services/GameEntry.h"
 #include "game/services/MyAndroid.h"
 #include "game/services/TaskManager.h"
+#include "game/model/AdRewardEvent.h"
+#include "game/model/Constant.h"
+#include "game/store/AdAssistantComponent.h"
+#include "game/store/AdBalanceCarComponent.h"
 #include "game/store/AdMoneyComponent.h"
 #include "game/store/AdStorageComponent.h"
 #include "game/store/CharacterComponent.h"
@@ -33,6 +37,8 @@ namespace {
 const Vector3 kAway{50, 0, 50};
 const Vector3 kMoneyAt{-10, 0, -10};
 const Vector3 kStorageAt{10, 0, -10};
+const Vector3 kAssistantAt{-10, 0, 10};
+const Vector3 kCarAt{10, 0, 10};
 constexpr float kStep = 0.02f;  // one fixed step a frame
 
 json Trigger() { return {{"type", "BoxCollider"}, {"IsTrigger", true}, {"Size", {2, 2, 2}}, {"Center", {0, 1, 0}}}; }
@@ -71,6 +77,34 @@ json Fixtures() {
     st["TimeLable"] = "Store/AdStorage/Label";
     st["Duration"] = 65;
     storage["components"].push_back(st);
+    json assistant = {{"name", "AdAssistant"},
+                      {"position", {kAssistantAt.x, kAssistantAt.y, kAssistantAt.z}},
+                      {"components", {Trigger()}},
+                      {"children",
+                       {{{"name", "Figure"}, {"components", {{{"type", "Animator"}}}}},
+                        {{"name", "Label"}, {"components", {{{"type", "TextMesh"}}}}},
+                        {{"name", "Icon"}},
+                        ring}}};
+    json a = common("AdAssistant");
+    a["type"] = "AdAssistantComponent";
+    a["DefaultAssistant"] = "Store/AdAssistant/Figure";
+    a["TimeLable"] = "Store/AdAssistant/Label";
+    a["Duration"] = 90;
+    assistant["components"].push_back(a);
+    json car = {{"name", "AdCar"},
+                {"position", {kCarAt.x, kCarAt.y, kCarAt.z}},
+                {"components", {Trigger()}},
+                {"children",
+                 {{{"name", "Car"}}, {{"name", "Label"}, {"components", {{{"type", "TextMesh"}}}}}, {{"name", "Icon"}}, ring}}};
+    json c = common("AdCar");
+    c["type"] = "AdBalanceCarComponent";
+    c["LockedTarget"] = "Store/AdCar/Car";
+    c["TimeLable"] = "Store/AdCar/Label";
+    c["Duration"] = 30;
+    c["MoveSpeed"] = 9.5;
+    car["components"].push_back(c);
+    doc["objects"][1]["children"].push_back(assistant);
+    doc["objects"][1]["children"].push_back(car);
     doc["objects"][1]["children"].push_back(money);
     doc["objects"][1]["children"].push_back(storage);
     return doc;
@@ -83,6 +117,9 @@ struct AdFixtureTest : ::testing::Test {
     CharacterComponent* purse = nullptr;
     AdMoneyComponent* money = nullptr;
     AdStorageComponent* storage = nullptr;
+    AdAssistantComponent* assistant = nullptr;
+    AdBalanceCarComponent* car = nullptr;
+    std::vector<AdRewardEvent> rewards;
 
     void SetUp() override {
         MyAndroid::ClearPendingVideos();
@@ -99,7 +136,11 @@ struct AdFixtureTest : ::testing::Test {
         purse = game->MainCharacter;
         money = w.engine.Find("AdMoney")->GetComponent<AdMoneyComponent>();
         storage = w.engine.Find("AdStorage")->GetComponent<AdStorageComponent>();
-        ASSERT_TRUE(purse && money && storage);
+        assistant = w.engine.Find("AdAssistant")->GetComponent<AdAssistantComponent>();
+        car = w.engine.Find("AdCar")->GetComponent<AdBalanceCarComponent>();
+        ASSERT_TRUE(purse && money && storage && assistant && car);
+        w.events.Subscribe<AdRewardEvent>(AdRewardEvent::EventId(),
+                                          [this](const void*, const AdRewardEvent& e) { rewards.push_back(e); });
         w.Step(2, kStep);
     }
     void TearDown() override { MyAndroid::ClearPendingVideos(); }
@@ -191,6 +232,54 @@ TEST_F(AdFixtureTest, TheSecondStorageOpensAfterEightTenthsAndOffersAgainOnlyWhe
     EXPECT_FALSE(goods->Enabled());
     EXPECT_TRUE(storage->Enabled());
     EXPECT_TRUE(storage->Shown());
+}
+
+TEST_F(AdFixtureTest, TheAssistantTakesAFreeIdAndGrantsNothingOnceAllAreTaken) {
+    Constant::GameData::AssistantIdList = {{-101, false}};
+    GameObject* figure = assistant->DefaultAssistant.Get();
+    EXPECT_EQ(assistant->TimeLable->Text, "Free assistant\n1 : 30");
+    PlayerTo(kAssistantAt);
+    Stand(2.1f);
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_EQ(rewards[0].Key, "Assistant");  // the HUD's bar key and the world's show
+    EXPECT_EQ(rewards[0].AssistantId, -101);
+    EXPECT_FLOAT_EQ(rewards[0].Duration, 90.0f);
+    EXPECT_EQ(Constant::GameData::GetAssistantId(), 0);  // the id is taken
+    EXPECT_FALSE(figure->ActiveSelf());
+    EXPECT_FALSE(assistant->Shown());
+    PlayerTo(kAway);
+    Stand(5.1f);  // the display is back after ResetInterval
+    EXPECT_TRUE(figure->ActiveSelf());
+    EXPECT_TRUE(assistant->Shown());
+    // Every id in use: the video is watched but nothing is granted, and the used look stays.
+    PlayerTo(kAssistantAt);
+    Stand(2.1f);
+    EXPECT_EQ(rewards.size(), 1u);
+    EXPECT_FALSE(figure->ActiveSelf());
+    Constant::GameData::AssistantIdList.clear();
+}
+
+TEST_F(AdFixtureTest, TheBalanceCarRidesForItsDurationAndComesBackAfterItsRest) {
+    GameObject* shown = car->LockedTarget.Get();
+    EXPECT_EQ(car->TimeLable->Text, "Balance car\n0 : 30");
+    PlayerTo(kCarAt);
+    EXPECT_TRUE(car->TimeLable->gameObject().ActiveSelf());
+    Stand(2.1f);
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_EQ(rewards[0].Key, "BalanceCar");
+    EXPECT_FLOAT_EQ(rewards[0].Duration, 30.0f);
+    EXPECT_FLOAT_EQ(rewards[0].MoveSpeed, 9.5f);
+    EXPECT_FALSE(shown->ActiveSelf());
+    EXPECT_TRUE(car->Resting());
+    PlayerTo(kAway);
+    EXPECT_FALSE(car->TimeLable->gameObject().ActiveSelf());
+    platform.VideoIsReady(false);
+    Stand(5.2f);
+    EXPECT_FALSE(shown->ActiveSelf());  // no video ready: still used, asks again in 5 s
+    platform.VideoIsReady(true);
+    Stand(5.1f);
+    EXPECT_TRUE(shown->ActiveSelf());
+    EXPECT_FALSE(car->Resting());
 }
 
 TEST(AdFixtureTime, LabelsShowMinutesAndTwoDigitSeconds) {

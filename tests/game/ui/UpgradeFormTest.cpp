@@ -6,6 +6,7 @@
 #include "game/store/CharacterComponent.h"
 #include "game/services/GameEntry.h"
 #include "engine/framework/EntityManager.h"
+#include "game/services/ForAndroid.h"
 #include "support/RecordingAndroidHost.h"
 #include "support/TestWorld.h"
 #include "game/ui/UpgradeForm.h"
@@ -309,4 +310,20 @@ TEST(UpgradePanel, CompleteFamiliesHideTheirButtonsAndThePointer) {
         EXPECT_FALSE(PanelWorld::Shown(b)) << b->gameObject().name();
     EXPECT_FALSE(f->PlayerCapacityConfig || f->ChargeSpeedConfig || f->AssistantSpeedConfig || f->AssistantCapacityConfig);
     EXPECT_FALSE(f->Tab2Pointer->ActiveSelf());
+}
+
+TEST(BackKey, WithoutAHostItClosesTheTopmostPanelAndInsideOneItIsTheHostsToDecide) {
+    for (bool inHost : {false, true}) {
+        PanelWorld w;
+        if (!inHost) MyAndroid::SetHost(nullptr);
+        w.engine.PersistentScene().CreateGameObject("Game Entry")->AddComponent<ForAndroid>();
+        auto id = w.forms->OpenUIForm(1);
+        ASSERT_TRUE(id);
+        w.Step(30);
+        ASSERT_TRUE(w.forms->HasUIForm(*id));
+        ForAndroid::PressBackKey();
+        w.Step(30);
+        EXPECT_EQ(w.forms->HasUIForm(*id), inHost) << (inHost ? "inside a host" : "no host");
+        EXPECT_TRUE(test::HostCalled("xxBackPressed()"));  // passed on either way
+    }
 }
