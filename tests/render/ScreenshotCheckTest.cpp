@@ -45,7 +45,8 @@ Picture Play(const std::string& name, const std::string& script, int frames) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "script.json") << script;
-    std::string cmd = "cd " + dir.string() + " && " + SHOPKEEPER_BINARY + " --save save.db --script script.json --frames " +
+    // No host: its interstitials and banner would cover what these pictures check.
+    std::string cmd = "cd " + dir.string() + " && " + SHOPKEEPER_BINARY + " --ad-host none --save save.db --script script.json --frames " +
                       std::to_string(frames) + " --screenshot shot.png > run.log 2>&1";
     int rc = std::system(cmd.c_str());
     EXPECT_EQ(rc, 0) << cmd;
