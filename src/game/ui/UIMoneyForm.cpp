@@ -45,9 +45,25 @@ void UIMoneyForm::Awake() {
 
 void UIMoneyForm::ShowBoostBar(const std::string& key, float duration) {
     TimingBarComponent* bar = AddTimingBar(key, duration);
-    if (!bar || !GameEntry::TaskManager) return;
+    if (!bar) return;
+    StackTimingBars();
+    if (!GameEntry::TaskManager) return;
     Ref<TimingBarComponent> ref(bar);
     GameEntry::TaskManager->AddLoopTask([ref] { if (auto* b = ref.Get()) b->UpdateTimeLabel(); }, bar->Owner(), 1.0f);
+}
+
+void UIMoneyForm::StackTimingBars() {
+    GameObject* box = TimingBox.Get();
+    if (!box) return;
+    // Running bars one under the other, oldest on top, closing up as bars end.
+    float y = 0;
+    for (auto& child : box->Children()) {
+        if (!child->IsAlive() || !child->ActiveSelf()) continue;
+        auto* rt = child->GetComponent<RectTransform>();
+        if (!rt) continue;
+        rt->AnchoredPosition = {rt->AnchoredPosition.x, y};
+        y -= rt->SizeDelta.y + TimingBarGap;
+    }
 }
 
 void UIMoneyForm::BindButtons() {
@@ -127,6 +143,7 @@ void UIMoneyForm::RequestMusic() {
 }
 
 void UIMoneyForm::LateUpdate() {
+    StackTimingBars();
     ShoppingGame* game = GameEntry::ShoppingGame;
     if (!game || !game->MainCharacterObject) return;
     auto* character = game->MainCharacterObject->GetComponent<CharacterComponent>();

@@ -51,6 +51,8 @@ public:
 
     // A countdown bar for a boost an advert fixture granted, counted down every second.
     void ShowBoostBar(const std::string& key, float duration);
+    // Pixels between two running countdown bars.
+    static constexpr float TimingBarGap = 10.0f;
 
     void Awake() override;
     void LateUpdate() override;
@@ -62,6 +64,7 @@ public:
     static void Reflect(FieldList<UIMoneyForm>& f);
 
 private:
+    void StackTimingBars();
     int m_AdRewardToken = 0;
     void BindButtons();
     void ShowSoundSwitch(bool on);

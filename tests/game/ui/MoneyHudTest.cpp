@@ -3,6 +3,7 @@
 #include "game/store/CharacterComponent.h"
 #include "game/services/GameEntry.h"
 #include "engine/framework/Sound.h"
+#include "game/services/TaskManager.h"
 #include "support/RecordingAndroidHost.h"
 #include "support/TestWorld.h"
 #include "game/ui/UIMoneyForm.h"
@@ -170,4 +171,24 @@ TEST(TimingBar, AFourthBoostReusesTheFirstEndedBarAndStandsLast) {
     EXPECT_EQ(box.GetChild(2), &d->transform());
     EXPECT_NE(d->Id, firstId);
     EXPECT_EQ(d->TimeLabel->Value, "0:30");
+}
+
+TEST(TimingBar, BoostBarsStandOneUnderTheOtherAndCloseUpWhenOneEnds) {
+    HudWorld w;
+    GameEntry::TaskManager = w.engine.PersistentScene().CreateGameObject("Tasks")->AddComponent<TaskManager>();
+    UIMoneyForm* hud = w.Open();
+    ASSERT_NE(hud, nullptr);
+    w.Step(1);
+    hud->ShowBoostBar("BalanceCar", 2);
+    hud->ShowBoostBar("Assistant", 90);
+    Transform& box = hud->TimingBox->transform();
+    ASSERT_EQ(box.ChildCount(), 2);
+    auto y = [&](int i) { return box.GetChild(i)->gameObject().GetComponent<RectTransform>()->AnchoredPosition.y; };
+    const float height = box.GetChild(0)->gameObject().GetComponent<RectTransform>()->SizeDelta.y;
+    EXPECT_FLOAT_EQ(y(0), 0.0f);
+    EXPECT_FLOAT_EQ(y(1), -(height + UIMoneyForm::TimingBarGap));
+    // The short bar runs out on the scheduler, once a second; the other moves up.
+    w.Step(200);
+    EXPECT_FALSE(box.GetChild(0)->gameObject().ActiveSelf());
+    EXPECT_FLOAT_EQ(y(1), 0.0f);
 }
