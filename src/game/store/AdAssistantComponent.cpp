@@ -17,7 +17,7 @@ Animator* AdAssistantComponent::DisplayAnimator() const {
 }
 
 void AdAssistantComponent::Init() {
-    if (TextMesh* label = TimeLable.Get()) label->Text = TimeLabelText(LabelKey, Duration);
+    WriteLabel(TimeLable.Get(), TimeLabelText(LabelKey, Duration));
 }
 
 void AdAssistantComponent::Start() {

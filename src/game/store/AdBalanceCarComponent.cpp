@@ -11,7 +11,7 @@
 namespace sk::game {
 
 void AdBalanceCarComponent::Init() {
-    if (TextMesh* label = TimeLable.Get()) label->Text = TimeLabelText(LabelKey, Duration);
+    WriteLabel(TimeLable.Get(), TimeLabelText(LabelKey, Duration));
 }
 
 void AdBalanceCarComponent::OnDestroy() {

@@ -13,6 +13,14 @@
 namespace sk::game {
 
 namespace {
+struct LabelFont {
+    std::string font, material;
+};
+LabelFont& TheLabelFont() {
+    static LabelFont f;
+    return f;
+}
+
 bool IsPlayer(const Collider& c) { return c.gameObject().name() == "Player"; }
 }  // namespace
 
@@ -87,6 +95,20 @@ void AdComponentBase::ShowIcon(bool shown) {
 
 void AdComponentBase::PlayParticle() {
     if (m_Particle) m_Particle->Play(true);
+}
+
+void AdComponentBase::SetLabelFont(const std::string& font, const std::string& material) {
+    TheLabelFont() = {font, material};
+}
+
+void AdComponentBase::WriteLabel(TextMesh* label, const std::string& text) {
+    if (!label) return;
+    label->Text = text;
+    const LabelFont& f = TheLabelFont();
+    if (!f.font.empty()) {
+        label->FontName = f.font;
+        label->FontMaterialName = f.material;
+    }
 }
 
 std::string AdComponentBase::TimeText(int seconds) {

@@ -79,6 +79,11 @@ protected:
     ParticleSystem* m_Particle = nullptr;
 
 public:
+    // The font the time labels are written in (the forms' main font, handed
+    // down when the forms' fonts are loaded).
+    static void SetLabelFont(const std::string& font, const std::string& material);
+    // Writes `text` into `label` in that font.
+    static void WriteLabel(TextMesh* label, const std::string& text);
     // The label text of `key` with the time of `seconds`: "Ad.UnlockStorage" and 90 -> "... 1 : 30".
     static std::string TimeLabelText(const std::string& key, int seconds);
     // "1 : 30" for 90 seconds.

@@ -18,7 +18,7 @@ void AdStorageComponent::SetStorageEnabled(bool enabled) {
 void AdStorageComponent::Init() {
     SetStorageEnabled(false);
     DOScale(gameObject().transform(), 0.5f, 0.5f);
-    if (TextMesh* label = TimeLable.Get()) label->Text = TimeLabelText(LabelKey, Duration);
+    WriteLabel(TimeLable.Get(), TimeLabelText(LabelKey, Duration));
 }
 
 void AdStorageComponent::OnDestroy() {
@@ -54,7 +54,7 @@ void AdStorageComponent::Reset() {
     SetEnabled(true);
     SetStorageEnabled(false);
     DOScale(gameObject().transform(), 0.5f, 0.5f);
-    if (TextMesh* label = TimeLable.Get()) label->Text = TimeLabelText(LabelKey, Duration);
+    WriteLabel(TimeLable.Get(), TimeLabelText(LabelKey, Duration));
     ShowIcon(true);
 }
 

@@ -1,5 +1,7 @@
 #include "game/ui/GuiForm.h"
 
+#include "game/store/AdComponentBase.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -36,7 +38,11 @@ void Store(std::unique_ptr<T>& slot, const T* value, const char* message) {
 }  // namespace
 
 const FontAsset* GuiForm::MainFontAsset() { return Fonts().mainAsset.get(); }
-void GuiForm::SetMainFont(const FontAsset* font) { Store(Fonts().mainAsset, font, "Main font is invalid."); }
+void GuiForm::SetMainFont(const FontAsset* font) {
+    Store(Fonts().mainAsset, font, "Main font is invalid.");
+    // The time labels of the advert fixtures are written in the forms' main font.
+    if (font) AdComponentBase::SetLabelFont(font->Name, font->MaterialName);
+}
 const PlainFont* GuiForm::MainFont() { return Fonts().mainFont.get(); }
 void GuiForm::SetMainFont(const PlainFont* font) { Store(Fonts().mainFont, font, "Main font is invalid."); }
 const FontMaterial* GuiForm::EnglishFontMaterial() { return Fonts().english.get(); }

@@ -23,6 +23,7 @@
 #include "game/store/StorageComponent.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/BoxCollider.h"
+#include "game/ui/GuiForm.h"
 #include "game/world/ShoppingGame.h"
 #include "game/world/StoreFixture.h"
 #include "support/RecordingAndroidHost.h"
@@ -289,4 +290,15 @@ TEST(AdFixtureTime, LabelsShowMinutesAndTwoDigitSeconds) {
     };
     for (const Case& c : {Case{90, "1 : 30"}, Case{65, "1 : 05"}, Case{59, "0 : 59"}, Case{600, "10 : 00"}, Case{0, "0 : 00"}})
         EXPECT_EQ(AdComponentBase::TimeText(c.seconds), c.text) << c.seconds;
+}
+
+TEST(AdFixtureLabels, AreWrittenInTheFormsMainFont) {
+    Engine engine;
+    TextMesh* label = engine.CreateScene("s").CreateGameObject("Label")->AddComponent<TextMesh>();
+    GuiForm::LoadSharedFonts();
+    AdComponentBase::WriteLabel(label, "Balance car\n0 : 30");
+    EXPECT_EQ(label->Text, "Balance car\n0 : 30");
+    EXPECT_EQ(label->FontName, GuiForm::MainFontAsset()->Name);
+    EXPECT_EQ(label->FontMaterialName, GuiForm::MainFontAsset()->MaterialName);
+    GuiForm::ResetSharedFonts();
 }
