@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 // Rewarded videos played through the headless runner: the player stands in
@@ -16,7 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path RunAds(const std::string& script, const std::string& host, int frames) {
-    fs::path dir = fs::path(::testing::TempDir()) / ("ads_" + script + "_" + host + "_" + std::to_string(frames));
+    // Its own folder per test process: other runs of the suite may play at the same time.
+    fs::path dir = fs::path(::testing::TempDir()) /
+                   ("ads_" + std::to_string(::getpid()) + "_" + script + "_" + host + "_" + std::to_string(frames));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::string path = std::string(SHOPKEEPER_CONTENT_DIR) + "/../scripts/play/" + script + ".json";
