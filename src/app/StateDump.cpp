@@ -77,8 +77,8 @@ nlohmann::json MakeStateDump(GameApp& app, int64_t frames, const std::vector<std
 
     ShoppingGame* game = GameEntry::ShoppingGame;
     d["level"] = game ? game->Level : 0;
-    if (game && game->MainCharacter) {
-        DefaultCharacter* p = game->MainCharacter;
+    if (game && game->MainCharacter.Get()) {
+        DefaultCharacter* p = game->MainCharacter.Get();
         d["player"] = {{"money", p->Money},         {"temp_money", p->TempMoney},
                        {"capacity", p->Capacity},   {"max_capacity", p->MaxCapacity},
                        {"charge_speed", p->ChargeSpeed}, {"position", Vec(p->transform().Position())}};

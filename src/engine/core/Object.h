@@ -5,6 +5,7 @@
 // reference that outlives its target can never dangle.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace sk {
@@ -60,7 +61,9 @@ public:
             m_Generation = p->SlotGeneration();
         }
     }
+    // Only where a U* converts to a T* (up the class tree); RefCast goes down.
     template <class U>
+        requires std::is_convertible_v<U*, T*>
     Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.Get())) {}
 
     // Null once the target was destroyed (at the end of the frame of its
@@ -77,5 +80,11 @@ private:
     uint32_t m_Slot = 0;
     uint32_t m_Generation = 0;
 };
+
+// The checked downcast: null when the target is gone or is no T.
+template <class T, class U>
+Ref<T> RefCast(const Ref<U>& r) {
+    return Ref<T>(dynamic_cast<T*>(r.Get()));
+}
 
 }  // namespace sk

@@ -31,7 +31,14 @@ public:
     const std::string& File() const { return m_File; }
     std::string JsonPath() const;
     void Push(const std::string& key) { m_Path.push_back("." + key); }
-    void PushIndex(size_t i) { m_Path.push_back("[" + std::to_string(i) + "]"); }
+    void PushIndex(size_t i) {
+        // Appended piece by piece: "[" + std::to_string(i) trips a false
+        // -Wrestrict inside g++ 12's string code in optimised builds.
+        std::string part(1, '[');
+        part += std::to_string(i);
+        part += ']';
+        m_Path.push_back(std::move(part));
+    }
     void Pop() { m_Path.pop_back(); }
     void Error(const std::string& what);
     const std::vector<std::string>& Errors() const { return m_Errors; }

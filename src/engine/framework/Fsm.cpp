@@ -21,6 +21,28 @@ std::string Demangle(const char* mangled) {
 
 std::string DemangledTypeName(const std::type_info& type) { return Demangle(type.name()); }
 
+namespace {
+std::unordered_map<uint64_t, FsmBase*>& LiveMachines() {
+    static std::unordered_map<uint64_t, FsmBase*> live;
+    return live;
+}
+uint64_t g_LastSerial = 0;
+}  // namespace
+
+FsmBase::FsmBase(std::string name, std::type_index ownerType)
+    : m_Name(std::move(name)), m_OwnerType(ownerType), m_Serial(++g_LastSerial) {
+    LiveMachines()[m_Serial] = this;
+}
+
+FsmBase::~FsmBase() { LiveMachines().erase(m_Serial); }
+
+FsmBase* FsmBase::Live(uint64_t serial) {
+    if (serial == 0) return nullptr;
+    auto& live = LiveMachines();
+    auto it = live.find(serial);
+    return it == live.end() ? nullptr : it->second;
+}
+
 std::string FsmBase::FullName() const { return Demangle(m_OwnerType.name()) + "." + m_Name; }
 
 std::string FsmBase::CurrentStateName() const { return m_CurrentType ? DemangledTypeName(*m_CurrentType) : std::string(); }

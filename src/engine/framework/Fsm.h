@@ -12,6 +12,7 @@
 // memory lives on until the end of the manager's next update pass.
 #include <any>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -53,11 +54,15 @@ protected:
 // What the manager knows of a machine, whatever its owner type.
 class FsmBase {
 public:
-    virtual ~FsmBase() = default;
+    virtual ~FsmBase();
     FsmBase(const FsmBase&) = delete;
     FsmBase& operator=(const FsmBase&) = delete;
 
     const std::string& Name() const { return m_Name; }
+    // Never reused while the program runs; FsmRef holds it.
+    uint64_t Serial() const { return m_Serial; }
+    // The machine of `serial` while it exists, else null.
+    static FsmBase* Live(uint64_t serial);
     // "OwnerType.Name", for messages.
     std::string FullName() const;
     std::type_index OwnerType() const { return m_OwnerType; }
@@ -94,7 +99,7 @@ public:
     bool RemoveData(const std::string& name) { return m_Data.erase(name) > 0; }
 
 protected:
-    FsmBase(std::string name, std::type_index ownerType) : m_Name(std::move(name)), m_OwnerType(ownerType) {}
+    FsmBase(std::string name, std::type_index ownerType);
 
     virtual void Update(float elapseSeconds, float realElapseSeconds) = 0;
     virtual void Shutdown() = 0;
@@ -110,6 +115,7 @@ protected:
 
 private:
     friend class FsmManager;
+    uint64_t m_Serial = 0;
 };
 
 template <class TOwner>
@@ -228,6 +234,25 @@ private:
     TOwner* m_Owner;
     State* m_CurrentState = nullptr;
     std::vector<std::unique_ptr<State>> m_States;
+};
+
+// A handle to a state machine that a component keeps: it reads as null once
+// the machine is gone, instead of pointing at freed memory.
+template <class TOwner>
+class FsmRef {
+public:
+    FsmRef() = default;
+    FsmRef(std::nullptr_t) {}
+    FsmRef(Fsm<TOwner>* fsm) : m_Serial(fsm ? fsm->Serial() : 0) {}
+
+    Fsm<TOwner>* Get() const { return static_cast<Fsm<TOwner>*>(FsmBase::Live(m_Serial)); }
+    Fsm<TOwner>* operator->() const { return Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+    bool operator==(const Fsm<TOwner>* p) const { return Get() == p; }
+
+private:
+    uint64_t m_Serial = 0;
 };
 
 class FsmManager {

@@ -65,7 +65,7 @@ void Assistant::OnShow(const UserData& userData) {
 
 void Assistant::OnHide(bool, const UserData&) {
     // Leaving the current state gives up a shelf claim made on the way.
-    if (Fsm && GameEntry::Fsm) GameEntry::Fsm->DestroyFsm(Fsm);
+    if (Fsm && GameEntry::Fsm) GameEntry::Fsm->DestroyFsm(Fsm.Get());
     Fsm = nullptr;
 }
 

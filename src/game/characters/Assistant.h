@@ -16,7 +16,7 @@ class ShelfComponent;
 
 class Assistant : public Npc {
 public:
-    sk::Fsm<Assistant>* Fsm = nullptr;
+    sk::FsmRef<Assistant> Fsm;
     std::shared_ptr<AssistantData> Data;  // show parameters
 
     // Counts one more good while below the carrying limit.

@@ -103,7 +103,7 @@ void Customer::OnShow(const UserData& userData) {
 }
 
 void Customer::OnHide(bool, const UserData&) {
-    if (Fsm && GameEntry::Fsm) GameEntry::Fsm->DestroyFsm(Fsm);
+    if (Fsm && GameEntry::Fsm) GameEntry::Fsm->DestroyFsm(Fsm.Get());
     Fsm = nullptr;
     if (CustomerManager* manager = Manager()) manager->OnCustomerHidden(this);
     Working = false;

@@ -23,7 +23,7 @@ public:
     // there is before the first show.
     int64_t HideTime = std::numeric_limits<int64_t>::min();
     bool Working = false;  // shown and in the store
-    sk::Fsm<Customer>* Fsm = nullptr;
+    sk::FsmRef<Customer> Fsm;
     Ref<GameObject> LeftHand;  // where tips start their flight
 
     bool IsVip() const override { return m_IsVip; }

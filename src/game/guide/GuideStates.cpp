@@ -28,7 +28,7 @@ void LookAt(Guide& guide, GameObject* target) {
 
 DefaultCharacter* Player(Guide& guide) {
     ShoppingGame* game = guide.Game();
-    return game ? game->MainCharacter : nullptr;
+    return game ? game->MainCharacter.Get() : nullptr;
 }
 
 int64_t ShownMoney(Guide& guide) {

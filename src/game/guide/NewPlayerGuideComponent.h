@@ -32,7 +32,7 @@ public:
     static constexpr int FinishedProgress = 7;
     static constexpr const char* FsmName = "NewPlayerGuide";
 
-    sk::Fsm<NewPlayerGuideComponent>* Fsm = nullptr;
+    sk::FsmRef<NewPlayerGuideComponent> Fsm;
 
     // Level data.
     Ref<GameObject> StorageGuideTransform;     // marker at the storage
@@ -59,7 +59,7 @@ public:
     std::string FsmState;
     const std::type_info* m_NamedState = nullptr;  // the state FsmState names
 
-    game::CameraFollower* CameraFollower = nullptr;
+    Ref<game::CameraFollower> CameraFollower;
 
     void Start() override;
     void Update() override;

@@ -41,7 +41,7 @@ namespace {
 ShoppingGame* Store() { return GameEntry::ShoppingGame; }
 CharacterComponent* Player() {
     ShoppingGame* game = Store();
-    return game ? game->MainCharacter : nullptr;
+    return game ? game->MainCharacter.Get() : nullptr;
 }
 int64_t Money() {
     CharacterComponent* player = Player();
@@ -272,7 +272,7 @@ void UpgradeForm::OnUpgradeCapacityButtonClick() {
     if (!PlayerCapacityConfig) return;
     Sell(PlayerCapacityConfig->Price, UpgradeCapacityButton.Get(), true,
          [capacity = PlayerCapacityConfig->Capacity](ShoppingGame& game) {
-             if (CharacterComponent* player = game.MainCharacter) player->MaxCapacity = capacity;
+             if (CharacterComponent* player = game.MainCharacter.Get()) player->MaxCapacity = capacity;
              if (GameEntry::Setting) GameEntry::Setting->SetInt(Constant::Setting::MaxCapacity, capacity);
          });
 }
@@ -281,7 +281,7 @@ void UpgradeForm::OnUpgradeChargeSpeedButtonClick() {
     if (!ChargeSpeedConfig) return;
     Sell(ChargeSpeedConfig->Price, UpgradeChargeSpeedButton.Get(), true,
          [speed = ChargeSpeedConfig->Speed](ShoppingGame& game) {
-             if (CharacterComponent* player = game.MainCharacter) player->ChargeSpeed = speed;
+             if (CharacterComponent* player = game.MainCharacter.Get()) player->ChargeSpeed = speed;
              if (GameEntry::Setting) GameEntry::Setting->SetFloat(Constant::Setting::ChargeSpeed, speed);
          });
 }

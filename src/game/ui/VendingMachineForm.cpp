@@ -20,7 +20,7 @@ namespace {
 
 CharacterComponent* Player() {
     ShoppingGame* game = GameEntry::ShoppingGame;
-    return game ? game->MainCharacter : nullptr;
+    return game ? game->MainCharacter.Get() : nullptr;
 }
 
 

@@ -33,7 +33,7 @@ const UpgradeConfig* Family(ShoppingGame* game, const char* key) {
 
 CharacterComponent* Player() {
     ShoppingGame* game = GameEntry::ShoppingGame;
-    return game ? game->MainCharacter : nullptr;
+    return game ? game->MainCharacter.Get() : nullptr;
 }
 
 

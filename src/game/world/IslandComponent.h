@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 namespace sk::game {
 
@@ -11,8 +12,8 @@ class CharacterComponent;
 
 class IslandComponent : public Component {
 public:
-    DefaultCharacter* MainCharacter = nullptr;
-    std::vector<CharacterComponent*> Footman;  // not used
+    Ref<DefaultCharacter> MainCharacter;
+    std::vector<Ref<CharacterComponent>> Footman;  // not used
     std::vector<int32_t> UnlockedFunctions;
     virtual void Init() {}
     virtual void Save() {}

@@ -240,6 +240,7 @@ StoreTuning ShoppingGame::Tuning() const {
     return t;
 }
 
+DefaultCharacter* ShoppingGame::Player() const { return MainCharacter.Get(); }
 CheckstandComponent* ShoppingGame::Desk() const { return Checkstand.Get(); }
 CashierComponent* ShoppingGame::DeskCashier() const { return Cashier.Get(); }
 StorageComponent* ShoppingGame::GoodsStorage() const { return Storage.Get(); }

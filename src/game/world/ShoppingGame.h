@@ -107,7 +107,7 @@ public:
     const LockedFunctionConfig* FindLockedFunction(int32_t id) const override;
     const std::vector<ActivityConfig>& Activities() const override { return ActivityList; }
     const game::OtherConfig& Others() const override { return OtherConfig; }
-    DefaultCharacter* Player() const override { return MainCharacter; }
+    DefaultCharacter* Player() const override;
     const std::vector<Ref<ShelfComponent>>& ShelfList() const override { return Shelfs; }
     CheckstandComponent* Desk() const override;
     CashierComponent* DeskCashier() const override;

@@ -296,3 +296,31 @@ TEST(ProcedureManager, ProceduresChangeOnTheFsmManagersUpdate) {
                                                       "Menu.Leave(shutdown)"}));
     EXPECT_EQ(fsms.Count(), 0u);
 }
+
+namespace {
+struct HandleOwner {};
+struct HandleIdle : FsmState<HandleOwner> {};
+}  // namespace
+
+TEST(FsmRef, ReadsAsNullOnceTheMachineIsFreed) {
+    FsmManager fsms;
+    HandleOwner owner;
+    std::vector<std::unique_ptr<FsmState<HandleOwner>>> states;
+    states.push_back(std::make_unique<HandleIdle>());
+    FsmRef<HandleOwner> ref = fsms.CreateFsm<HandleOwner>("m", &owner, std::move(states));
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->Name(), "m");
+    EXPECT_TRUE(fsms.DestroyFsm<HandleOwner>("m"));
+    // Shut down at once, freed after the manager's next pass.
+    ASSERT_TRUE(ref);
+    EXPECT_TRUE(ref->IsDestroyed());
+    fsms.Update(0.016f, 0.016f);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(ref, nullptr);
+    // A new machine of the same name is another machine.
+    std::vector<std::unique_ptr<FsmState<HandleOwner>>> again;
+    again.push_back(std::make_unique<HandleIdle>());
+    FsmRef<HandleOwner> fresh = fsms.CreateFsm<HandleOwner>("m", &owner, std::move(again));
+    EXPECT_TRUE(fresh);
+    EXPECT_FALSE(ref);
+}

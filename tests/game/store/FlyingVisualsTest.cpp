@@ -362,7 +362,7 @@ TEST(TipsTest, ATipJumpsToItsSpotAndPaysThePlayerWhoWalksIntoIt) {
     w.LoadScene(doc.dump());
     ShoppingGame* game = GameEntry::ShoppingGame;
     ASSERT_TRUE(game && game->MainCharacter && game->VipTips > 0);
-    CharacterComponent* player = game->MainCharacter;
+    CharacterComponent* player = game->MainCharacter.Get();
     const int64_t before = player->TempMoney;
 
     auto d = std::make_shared<TipsData>();

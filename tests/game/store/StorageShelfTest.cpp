@@ -69,7 +69,7 @@ struct GoodsFlowTest : ::testing::Test {
         w.LoadScene(Store().dump());
         game = GameEntry::ShoppingGame;
         ASSERT_NE(game, nullptr);
-        player = game->MainCharacter;
+        player = game->MainCharacter.Get();
         storage = game->Storage.Get();
         shelf = game->Shelfs.at(0).Get();
         ASSERT_TRUE(player && storage && shelf);

@@ -45,7 +45,7 @@ struct PanelStore : test::TestWorld {
         game = GameEntry::ShoppingGame;
     }
     ~PanelStore() { MyAndroid::ClearPendingVideos(); }
-    CharacterComponent* Player() const { return game->MainCharacter; }
+    CharacterComponent* Player() const { return game->MainCharacter.Get(); }
     VendingMachineComponent* Machine() { return engine.Find("Machine_1")->GetComponent<VendingMachineComponent>(); }
     GuiForm* Open(int formId) {
         UserData data;

@@ -33,7 +33,7 @@ struct PanelWorld : test::TestWorld {
         GameEntry::AD = engine.PersistentScene().CreateGameObject("AD")->AddComponent<ADComponent>();
         LoadScene(test::StoreScene(layout).dump());
         game = GameEntry::ShoppingGame;
-        player = game ? game->MainCharacter : nullptr;
+        player = game ? game->MainCharacter.Get() : nullptr;
     }
     ~PanelWorld() { MyAndroid::ClearPendingVideos(); }
     void SetMoney(int64_t money) {

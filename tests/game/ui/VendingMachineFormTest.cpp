@@ -70,7 +70,7 @@ struct MachineWorld {
     VendingMachineComponent* Machine(int i) {
         return w.engine.Find("Machine_" + std::to_string(i))->GetComponent<VendingMachineComponent>();
     }
-    CharacterComponent* Player() const { return game->MainCharacter; }
+    CharacterComponent* Player() const { return game->MainCharacter.Get(); }
     json Saved() const { return w.settings->GetJson("Setting.UpgradeItem1").value_or(json::object()); }
     static bool Shown(Button* b) { return b && b->gameObject().ActiveSelf(); }
     static bool VideoShown(Button* b) {

@@ -71,7 +71,7 @@ struct VipWorld {
         form = id ? dynamic_cast<VipUpgradeForm*>(w.forms->GetUIForm(*id)) : nullptr;
     }
     ~VipWorld() { MyAndroid::ClearPendingVideos(); }
-    CharacterComponent* Player() const { return game->MainCharacter; }
+    CharacterComponent* Player() const { return game->MainCharacter.Get(); }
     json Saved() const { return w.settings->GetJson("Setting.UpgradeItem2").value_or(json::object()); }
     bool Logged(const std::string& text) const {
         for (auto& line : w.log.Lines())
