@@ -3,6 +3,7 @@
 // with blob shadows, a few labels and a particle effect, plus a HUD line.
 // Needs a display: run it under xvfb-run -a -s "-screen 0 1280x720x24".
 // SHOPKEEPER_BENCH_SHOT=<file.png> saves one frame for a look.
+#include <fmt/format.h>
 #include <benchmark/benchmark.h>
 
 #ifdef SHOPKEEPER_HAS_WINDOW
@@ -84,7 +85,7 @@ struct Store {
             GameObject* label = scene.CreateGameObject("Label_" + std::to_string(i));
             label->transform().SetPosition({-6.0f + 6 * i, 2.6f, 0});
             auto* t = label->AddComponent<TextMesh>();
-            t->Text = i == 1 ? "VIP" : "$" + std::to_string(150 * (i + 1));
+            t->Text = i == 1 ? std::string("VIP") : fmt::format("${}", 150 * (i + 1));
             t->Color = Color::Hex(0xffe040);
             t->CharacterSize = 0.7f;
         }

@@ -2,6 +2,7 @@
 // never change or move the save, writes that fail say so with a status, and
 // numbers out of range or not finite are refused with one line.
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -128,7 +129,7 @@ TEST(HostileInput, ImportChecksEveryKnownKeyBeforeReplacingAnything) {
                           Case{"Setting.UnlockedFunctions1", {{"type", "json"}, {"value", {1, "2"}}}},
                           Case{"Setting.UpgradeItem1", {{"type", "json"}, {"value", {{"Setting.VipTips1", {{"Valu", 1}}}}}}},
                           Case{"Setting.ShelfData1", {{"type", "json"}, {"value", {{{"Id", 1}}}}}}}) {
-        SCOPED_TRACE(c.key + (" " + c.entry.dump()));
+        SCOPED_TRACE(fmt::format("{} {}", c.key, c.entry.dump()));
         json doc = {{"Setting.UserMoney", {{"type", "string"}, {"value", "10"}}}};
         doc[c.key] = c.entry;
         std::ofstream(dir / "in.json") << doc.dump();

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include "game/store/AdMoneyComponent.h"
 
 #include "engine/core/Engine.h"
@@ -13,7 +14,7 @@
 namespace sk::game {
 
 void AdMoneyComponent::Init() {
-    if (TextMesh* label = MoneyLabel.Get()) label->Text = "+" + Extensions::FormatNumber(Money, 1);
+    if (TextMesh* label = MoneyLabel.Get()) label->Text = fmt::format("+{}", Extensions::FormatNumber(Money, 1));
     // The solid block of the pile: on the fixture, or (one collider of a kind
     // to an object) on the pile under it.
     std::vector<BoxCollider*> boxes;

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include "game/store/ParticleManager.h"
 
 #include <algorithm>
@@ -165,7 +166,7 @@ void ParticleManager::RiseAndDestroy(GameObject* effect) {
 }
 
 void ParticleManager::SetLabelText(GameObject* label, int64_t amount) {
-    const std::string value = "$" + Extensions::FormatNumber(amount, 0);
+    const std::string value = fmt::format("${}", Extensions::FormatNumber(amount, 0));
     if (auto* text = label->GetComponentInChildren<Text>(true))
         text->Value = value;
     else if (auto* mesh = label->GetComponentInChildren<TextMesh>(true))

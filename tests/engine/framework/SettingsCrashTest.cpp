@@ -1,6 +1,7 @@
 // A process that dies — killed mid-commit or leaving without committing —
 // never leaves a half-written store behind.
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -56,8 +57,8 @@ int CountPrefix(const SettingsStore& s, const std::string& payload) {
     std::vector<std::string> names = s.GetAllSettingNames();
     std::set<std::string> have(names.begin(), names.end());
     int n = 0;
-    while (have.count("k" + std::to_string(n))) {
-        EXPECT_EQ(s.GetString("k" + std::to_string(n)), payload + std::to_string(n));
+    while (have.count(fmt::format("k{}", n))) {
+        EXPECT_EQ(s.GetString(fmt::format("k{}", n)), payload + std::to_string(n));
         ++n;
     }
     EXPECT_EQ(int(names.size()), n) << "keys beyond an unbroken prefix";
@@ -82,7 +83,7 @@ TEST(SettingsStoreCrash, KilledWriterLeavesACleanPrefix) {
             auto s = SettingsStore::Open(path);
             int start = int(s->Count());
             for (int i = start; i < start + 100000; ++i) {
-                s->SetString("k" + std::to_string(i), payload + std::to_string(i));
+                s->SetString(fmt::format("k{}", i), payload + std::to_string(i));
                 if (!s->Commit()) _exit(3);
                 if (write(pipeFd[1], &i, sizeof i) != sizeof i) _exit(4);
             }

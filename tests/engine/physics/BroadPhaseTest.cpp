@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,7 +52,7 @@ struct Scatter {
     // A collider of a random kind, size, pose and trigger flag over a
     // 60 x 60 m level that straddles the origin (negative cells too).
     Collider* Add(int i) {
-        GameObject* go = s.CreateGameObject("c" + std::to_string(i));
+        GameObject* go = s.CreateGameObject(fmt::format("c{}", i));
         go->transform().SetPosition({U(-30, 30), U(-1, 3), U(-30, 30)});
         go->transform().SetEulerAngles({U(0, 360), U(0, 360), U(0, 360)});
         go->transform().SetLocalScale({U(0.5f, 2), U(0.5f, 2), U(0.5f, 2)});

@@ -3,6 +3,7 @@
 // is baked from, shelves and a checkstand that block the way, a storage, a
 // door and the store world that ties them together. The wall clock is manual.
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
 #include <functional>
 #include <memory>
@@ -81,7 +82,7 @@ inline std::string StoreSceneJson(const StoreLayout& s) {
                               {"ShelfConfig", {{"GoodsList", list}, {"OperatePosition", "Store/" + n + "/Op"}}}});
     }
     json pieces = json::array();
-    for (int i = 0; i < s.DeskPieces; ++i) pieces.push_back({{"name", "M" + std::to_string(i)}});
+    for (int i = 0; i < s.DeskPieces; ++i) pieces.push_back({{"name", fmt::format("M{}", i)}});
     store.push_back({{"name", "Checkstand"},
                      {"position", At(s.Checkstand)},
                      {"components", {Box(kDeskSize, 0.5f)}},

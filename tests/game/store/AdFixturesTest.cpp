@@ -134,7 +134,7 @@ struct AdFixtureTest : ::testing::Test {
         for (auto& e : errors) ADD_FAILURE() << e;
         game = GameEntry::ShoppingGame;
         ASSERT_NE(game, nullptr);
-        purse = game->MainCharacter;
+        purse = game->MainCharacter.Get();
         money = w.engine.Find("AdMoney")->GetComponent<AdMoneyComponent>();
         storage = w.engine.Find("AdStorage")->GetComponent<AdStorageComponent>();
         assistant = w.engine.Find("AdAssistant")->GetComponent<AdAssistantComponent>();

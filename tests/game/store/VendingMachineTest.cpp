@@ -1,6 +1,7 @@
 // The vending machine: earning on its own up to the till limit, the bundles
 // it sends onto its pile, its label and full sign.
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
 #include <functional>
 #include <map>
@@ -43,7 +44,7 @@ json MachineScene(int models) {
     json scene = StoreScene(layout);
     json& machine = Named(Named(scene["objects"], "Store")["children"], "Machine_1");
     json pile = {{"name", "Pile"}, {"children", json::array()}};
-    for (int i = 0; i < models; ++i) pile["children"].push_back({{"name", "B" + std::to_string(i)}});
+    for (int i = 0; i < models; ++i) pile["children"].push_back({{"name", fmt::format("B{}", i)}});
     machine["position"] = {3, 0, 7};
     machine["children"] = json::array({pile, {{"name", "Label"}, {"components", {{{"type", "TextMesh"}}}}}, {{"name", "Full"}}});
     for (auto& a : Named(scene["objects"], "Game")["components"][0]["ActivityList"])

@@ -2,6 +2,7 @@
 // Builds store-world scenes for tests: a level with shelves, locked functions,
 // a desk pile, a cashier and upgrade families, as a designer would author it.
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -85,7 +86,7 @@ inline nlohmann::json StoreScene(const StoreLayout& s) {
     }
     if (s.checkstand) {
         json pieces = json::array();
-        for (int i = 0; i < s.deskPieces; ++i) pieces.push_back({{"name", "M" + std::to_string(i)}});
+        for (int i = 0; i < s.deskPieces; ++i) pieces.push_back({{"name", fmt::format("M{}", i)}});
         store.push_back({{"name", "Checkstand"},
                          {"children", {{{"name", "Op"}, {"position", {1, 0, 1}}}, {{"name", "Desk"}, {"children", pieces}}}}});
         activities.push_back({{"TargetObject", "Store/Checkstand"},
