@@ -24,8 +24,7 @@ void Assistant::OnInit(const UserData&) {
     std::vector<Transform*> found = Extensions::FindAllChild(&transform(), "Bag_1");
     const size_t n = found.size();
     const size_t turn = n > static_cast<size_t>(BagRotation) ? static_cast<size_t>(BagRotation) : 0;
-    Bags.clear();
-    for (size_t i = 0; i < n; ++i) Bags.emplace_back(&found[(i + turn) % n]->gameObject());
+    Bags.Assign(found, turn);
     HideAllBags();
     AnimationController = FindFigureAnimator(transform());
 }
@@ -78,25 +77,11 @@ bool Assistant::Charging() {
 bool Assistant::Takeon() {
     if (Capacity >= CarryLimit()) return false;
     ++Capacity;
-    for (auto& bag : Bags) {
-        GameObject* go = bag.Get();
-        if (!go || go->ActiveSelf()) continue;
-        go->SetActive(true);
-        go->transform().SetLocalScale({1, 1, 1});
-        break;
-    }
+    Bags.ShowNext(1.0f);
     return true;
 }
 
-GameObject* Assistant::TakeBag() {
-    for (auto it = Bags.rbegin(); it != Bags.rend(); ++it) {
-        GameObject* go = it->Get();
-        if (!go || !go->ActiveSelf()) continue;
-        go->SetActive(false);
-        return go;
-    }
-    return nullptr;
-}
+GameObject* Assistant::TakeBag() { return Bags.HideLast(); }
 
 ShelfComponent* Assistant::GetFreeShelf() {
     IStoreContext* store = GameEntry::Store;

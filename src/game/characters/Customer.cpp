@@ -39,9 +39,10 @@ std::string Customer::FsmName(int entityId) { return fmt::format("CustomerFsm{0}
 void Customer::OnInit(const UserData&) {
     Transform* hand = Extensions::FindChildByChild(&transform(), "Bip001 L Finger42");
     LeftHand = hand ? &hand->gameObject() : nullptr;
-    Bags.clear();
+    std::vector<Transform*> found;
     if (Transform* arm = Extensions::FindChildByChild(&transform(), "Bip001 R UpperArm"))
-        for (Transform* bag : Extensions::FindAllChild(arm, "Bag_1")) Bags.emplace_back(&bag->gameObject());
+        found = Extensions::FindAllChild(arm, "Bag_1");
+    Bags.Assign(found);
     HideAllBags();
     AnimationController = FindFigureAnimator(transform());
     Working = false;

@@ -57,21 +57,9 @@ void Npc::Move() {
     }
 }
 
-GameObject* Npc::AddBag() {
-    for (auto& bag : Bags) {
-        GameObject* go = bag.Get();
-        if (!go || go->ActiveSelf()) continue;
-        go->SetActive(true);
-        go->transform().SetLocalScale({0.1f, 0.1f, 0.1f});
-        return go;
-    }
-    return nullptr;
-}
+GameObject* Npc::AddBag() { return Bags.ShowNext(0.1f); }
 
-void Npc::HideAllBags() {
-    for (auto& bag : Bags)
-        if (GameObject* go = bag.Get()) go->SetActive(false);
-}
+void Npc::HideAllBags() { Bags.HideAll(); }
 
 void Npc::WalkTo(const Vector3& point, bool face) {
     sk::NavAgent& agent = Agent();

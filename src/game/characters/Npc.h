@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/nav/NavAgent.h"
+#include "game/store/BagSlots.h"
 
 namespace sk::game {
 
@@ -22,7 +23,7 @@ public:
     Ref<sk::NavAgent> NavAgent;
     Vector3 BornPosition{};
     Ref<ShelfComponent> TargetShelf;
-    std::vector<Ref<GameObject>> Bags;  // carried-goods slots, hidden when empty
+    BagSlots Bags;  // carried-goods slots, hidden when empty
 
     // Stands still: the agent halts where it is and the stand animation of
     // the current load plays.

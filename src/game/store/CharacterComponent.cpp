@@ -34,11 +34,8 @@ void CharacterComponent::Awake() {
     const size_t turn = n >= static_cast<size_t>(BagRotation) ? static_cast<size_t>(BagRotation) % n : 0;
     if (n > 0 && n < static_cast<size_t>(BagRotation))
         Log::Warning("The player's model has {0} bag slots; at least {1} are expected.", n, BagRotation);
-    Bags.clear();
-    Bags.reserve(n);
-    for (size_t i = 0; i < n; ++i) Bags.emplace_back(&found[(i + turn) % n]->gameObject());
-    for (auto& bag : Bags)
-        if (bag) bag->SetActive(false);
+    Bags.Assign(found, turn);
+    Bags.HideAll();
 
     AnimationController = GetComponent<Animator>();
     if (Animator* a = AnimationController.Get()) a->Play("Ani_NPCStand1");
@@ -59,16 +56,7 @@ bool CharacterComponent::Charging() {
     return true;
 }
 
-GameObject* CharacterComponent::AddBag() {
-    for (auto& bag : Bags) {
-        GameObject* go = bag.Get();
-        if (!go || go->ActiveSelf()) continue;
-        go->SetActive(true);
-        go->transform().SetLocalScale({0.1f, 0.1f, 0.1f});
-        return go;
-    }
-    return nullptr;
-}
+GameObject* CharacterComponent::AddBag() { return Bags.ShowNext(0.1f); }
 
 GameObject* CharacterComponent::Takeoff() {
     if (Capacity <= 0) return nullptr;
@@ -76,15 +64,7 @@ GameObject* CharacterComponent::Takeoff() {
     return TakeBag();
 }
 
-GameObject* CharacterComponent::TakeBag() {
-    for (auto it = Bags.rbegin(); it != Bags.rend(); ++it) {
-        GameObject* go = it->Get();
-        if (!go || !go->ActiveSelf()) continue;
-        go->SetActive(false);
-        return go;
-    }
-    return nullptr;
-}
+GameObject* CharacterComponent::TakeBag() { return Bags.HideLast(); }
 
 int64_t CharacterComponent::SaturatingAdd(int64_t a, int64_t b) {
     int64_t out = 0;

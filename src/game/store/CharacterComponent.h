@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/store/BagSlots.h"
 #include "engine/scene3d/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -20,7 +21,7 @@ public:
     int32_t Capacity = 0;    // goods carried now
     int32_t MaxCapacity = 0;
     float ChargeSpeed = 0;   // seconds per good at the storage
-    std::vector<Ref<GameObject>> Bags;  // bag slots in carrying order
+    BagSlots Bags;  // bag slots in carrying order
     float ChargeTick = 0;    // time gathered at the storage toward the next good
     Ref<Animator> AnimationController;
     int64_t TempMoney = 0;   // true balance; the value that is saved
