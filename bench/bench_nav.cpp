@@ -3,6 +3,12 @@
 // that keep walking to random places, and the bake done when a level loads.
 #include <benchmark/benchmark.h>
 
+#include <thread>
+
+#include <memory>
+
+#include <chrono>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -89,5 +95,40 @@ void BM_BakeStore(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BakeStore)->Unit(benchmark::kMillisecond);
+
+// The frame that notices a newly loaded level: with the bake in the frame it
+// pays for the whole bake; with the bake in the background only for
+// gathering the level's shapes. Argument 1 is the background bake.
+void BM_LevelLoadedStep(benchmark::State& state) {
+    const bool background = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Engine engine;
+            Scene& scene = engine.CreateScene("store");
+            BuildStore(scene);
+            auto nav = std::make_unique<NavWorld>();
+            nav->BakeFilter = NavBakeFilter::FloorsNamed("Floor");
+            nav->BakeInBackground = background;
+            nav->AttachTo(engine);
+            for (int i = 0; i < 10; ++i) {
+                GameObject* go = scene.CreateGameObject("Npc" + std::to_string(i));
+                go->transform().SetPosition({float(i) - 5, 0, -8});
+                go->AddComponent<NavAgent>();
+            }
+            state.ResumeTiming();
+            nav->Step(1.0f / 60);
+            state.PauseTiming();
+            while (nav->BakePending()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                nav->Step(1.0f / 60);
+            }
+            benchmark::DoNotOptimize(nav->HasMesh());
+        }
+        state.ResumeTiming();
+    }
+}
+// Each run bakes once outside the timing too: a few runs are enough.
+BENCHMARK(BM_LevelLoadedStep)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -134,8 +134,10 @@ BENCHMARK(BM_FrameWithPlayerWalking)->Unit(benchmark::kMicrosecond);
 
 // A busy level-1 store as the game has it: 14 solid boxes (floor, walls,
 // shelves, storage, desk, machine), 23 trigger zones beside them, the player's
-// controller and 40 customers and assistants walking about. One fixed step
-// with everyone moving, as in the game: the static boxes stand still.
+// controller and `movers` customers and assistants walking about (a store
+// with every fixture bought has about six customers, three assistants and the
+// cashier at once). One fixed step with everyone moving, as in the game: the
+// static boxes stand still.
 struct BusyStore {
     Engine e;
     PhysicsWorld physics;
@@ -155,7 +157,7 @@ struct BusyStore {
         if (trigger) go->AddComponent<Listener>(&reports);
     }
 
-    BusyStore() {
+    explicit BusyStore(int movers) {
         physics.AttachTo(e);
         Box("Floor", {0, -0.05f, 0}, {32, 0.1f, 26}, false);
         Box("Wall_N", {0, 1.5f, 13}, {32, 3, 0.4f}, false);
@@ -175,7 +177,7 @@ struct BusyStore {
             Box("Zone", {-12.0f + 2.4f * static_cast<float>(i), 0.5f, -9}, {1.6f, 1, 1.6f}, true);
         std::mt19937 rng(3);
         std::uniform_real_distribution<float> x(-13, 13), z(-10, 10), u(0, 6.28f);
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < movers; ++i) {
             GameObject* go = s.CreateGameObject("Customer");
             Vector3 p{x(rng), 0, z(rng)};
             go->transform().SetPosition(p);
@@ -207,7 +209,7 @@ struct BusyStore {
 };
 
 void BM_BusyStoreStep(benchmark::State& state) {
-    BusyStore store;
+    BusyStore store(static_cast<int>(state.range(0)));
     for (int i = 0; i < 100; ++i) {
         store.Walk();
         store.physics.Step();
@@ -219,6 +221,6 @@ void BM_BusyStoreStep(benchmark::State& state) {
     state.counters["colliders"] = static_cast<double>(store.physics.ColliderCount());
     state.counters["pairs"] = static_cast<double>(store.physics.ContactCount());
 }
-BENCHMARK(BM_BusyStoreStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BusyStoreStep)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

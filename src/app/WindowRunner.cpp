@@ -23,6 +23,7 @@
 #include "engine/ui/UILayout.h"
 #include "game/ui/BackgroundMusic.h"
 #include "game/ui/SoundEffects.h"
+#include "engine/nav/NavWorld.h"
 #include "game/ui/GuiForm.h"
 #include "game/ui/UITouchForm.h"
 
@@ -184,6 +185,11 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
         wall = clockOwned.get();
         app.engine().SetWallClock(std::move(clockOwned));
     }
+    // Played by a person: a level's navigation mesh is baked beside the
+    // frames, so a level load has no long frame. A scripted run keeps the
+    // bake in the frame and stays the same frame for frame.
+    if (!scripted)
+        if (NavWorld* nav = NavWorld::TryGet()) nav->BakeInBackground = true;
     const std::vector<std::string> noWarnings;
     // In a window the player closes the host's dialogs and pages.
     if (SimulatedAndroidHost* sim = app.simulatedHost()) sim->AutoClose = false;

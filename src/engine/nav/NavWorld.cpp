@@ -6,6 +6,8 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cassert>
 #include <cfloat>
 #include <cmath>
@@ -81,7 +83,17 @@ NavWorld::NavWorld(int maxAgents)
     m_Filter->setExcludeFlags(0);
 }
 
+struct NavWorld::PendingBake {
+    NavBuildInput Input;
+    NavBuildSettings Settings;
+    std::unique_ptr<NavMesh> Mesh;
+    std::string Error;
+    std::atomic<bool> Done{false};
+    std::thread Worker;
+};
+
 NavWorld::~NavWorld() {
+    DropBackgroundBake();
     Detach();
     for (NavAgent* a : m_Agents) {
         a->m_World = nullptr;
@@ -130,6 +142,7 @@ void NavWorld::AdoptEnabledAgents(Engine& engine) {
 // ---- mesh ----------------------------------------------------------------
 
 bool NavWorld::Bake(const NavBuildInput& input, const NavBuildSettings& settings, std::string* error) {
+    DropBackgroundBake();  // a bake asked for now replaces one still under way
     std::string why;
     auto mesh = NavMesh::Build(input, settings, &why);
     // Whatever the outcome, these scenes have had their bake.
@@ -152,12 +165,51 @@ bool NavWorld::BakeLoadedScenes(std::string* error) {
     return Bake(input, BakeSettings, error);
 }
 
+void NavWorld::StartBackgroundBake() {
+    DropBackgroundBake();
+    auto job = std::make_unique<PendingBake>();
+    Engine* e = m_Engine ? m_Engine : Engine::TryGet();
+    if (e) e->ForEachScene([&](Scene* s) { job->Input.AddScene(*s, BakeFilter); });
+    job->Settings = BakeSettings;
+    m_BakedScenes = CurrentScenes();
+    m_BakedOnce = true;
+    // The old mesh belongs to scenes that are gone: nobody walks until the new one is there.
+    Clear();
+    PendingBake* raw = job.get();
+    job->Worker = std::thread([raw] {
+        raw->Mesh = NavMesh::Build(raw->Input, raw->Settings, &raw->Error);
+        raw->Done.store(true, std::memory_order_release);
+    });
+    m_PendingBake = std::move(job);
+}
+
+void NavWorld::FinishBackgroundBake(bool wait) {
+    if (!m_PendingBake) return;
+    if (!wait && !m_PendingBake->Done.load(std::memory_order_acquire)) return;
+    m_PendingBake->Worker.join();
+    std::unique_ptr<PendingBake> job = std::move(m_PendingBake);
+    if (job->Mesh) {
+        m_Mesh = std::move(job->Mesh);
+        RebuildCrowd();
+    } else {
+        Log::Warning("navigation: the loaded scenes give no mesh: {}", job->Error);
+    }
+}
+
+void NavWorld::DropBackgroundBake() {
+    if (!m_PendingBake) return;
+    m_PendingBake->Worker.join();
+    m_PendingBake.reset();
+}
+
 void NavWorld::SetMesh(std::unique_ptr<NavMesh> mesh) {
+    DropBackgroundBake();
     m_Mesh = std::move(mesh);
     RebuildCrowd();
 }
 
 void NavWorld::Clear() {
+    DropBackgroundBake();
     m_Mesh.reset();
     RebuildCrowd();
 }
@@ -394,9 +446,14 @@ void NavWorld::WriteBack(NavAgent& agent, float dt) {
 // ---- step ----------------------------------------------------------------
 
 void NavWorld::Step(float dt) {
+    FinishBackgroundBake(false);
     if (AutoBake && !m_Agents.empty() && (!m_BakedOnce || ScenesChanged())) {
-        std::string why;
-        if (!BakeLoadedScenes(&why)) Log::Warning("navigation: the loaded scenes give no mesh: {}", why);
+        if (BakeInBackground) {
+            StartBackgroundBake();
+        } else {
+            std::string why;
+            if (!BakeLoadedScenes(&why)) Log::Warning("navigation: the loaded scenes give no mesh: {}", why);
+        }
     }
     if (!m_Crowd || dt <= 0) return;
     // More agents than the crowd has room for: a larger crowd takes everyone

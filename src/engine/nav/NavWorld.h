@@ -75,6 +75,14 @@ public:
     const NavMesh* Mesh() const { return m_Mesh.get(); }
 
     bool AutoBake = true;
+    // The automatic bake on a worker thread: the frame that notices new
+    // scenes only gathers their shapes, and agents wait off the mesh until it
+    // is ready a few frames later, so a level load has no long frame. Off by
+    // default, so that headless runs and tests stay the same frame for frame;
+    // the windowed game turns it on. The mesh is the one the frame's own bake
+    // would have made.
+    bool BakeInBackground = false;
+    bool BakePending() const { return m_PendingBake != nullptr; }
     NavBuildSettings BakeSettings;
     // What the automatic bake calls floor and leaves out; the game sets it.
     NavBakeFilter BakeFilter;
@@ -128,6 +136,12 @@ private:
     void PushParameters(NavAgent& agent, bool coarse);
     void WriteBack(NavAgent& agent, float dt);
     void AdoptEnabledAgents(Engine& engine);
+    struct PendingBake;
+    void StartBackgroundBake();
+    // Takes the worker's mesh when it is ready (or, with `wait`, once it is).
+    void FinishBackgroundBake(bool wait);
+    void DropBackgroundBake();
+    std::unique_ptr<PendingBake> m_PendingBake;
 
     Engine* m_Engine = nullptr;
     int m_SystemToken = 0;
