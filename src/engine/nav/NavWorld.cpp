@@ -402,6 +402,10 @@ void NavWorld::PushParameters(NavAgent& agent, bool coarse) {
         // Shortcuts in turn: each far agent on its own eighth of the steps.
         if ((m_StepCount + agent.m_CrowdIndex) % kCoarseShortcutEvery == 0) flags |= DT_CROWD_OPTIMIZE_VIS;
     }
+    // Held at no speed (stopped, waiting in a queue, or braked to rest) the
+    // avoidance search can only choose standing still: skip it. Pushing
+    // apart from others who come too close still happens.
+    if (speed <= 0) flags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
     if (p.maxSpeed == speed && p.maxAcceleration == agent.Acceleration && p.radius == radius &&
         p.height == agent.Height && p.updateFlags == flags && p.obstacleAvoidanceType == avoidance)
         return;
