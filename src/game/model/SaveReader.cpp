@@ -165,6 +165,38 @@ UpgradeItemMap ReadUpgradeItems(const SettingsStore& store, const std::string& k
     return out;
 }
 
+float ReadChargeSpeed(const SettingsStore& store, const std::string& key) {
+    auto type = store.TypeOf(key);
+    if (!type) return 0;
+    if (*type != SettingsStore::ValueType::Float) {
+        Log::Warning("Saved \"{}\" is {}, expected a float of seconds; the configured interval is used", key,
+                     TypeText(*type));
+        return 0;
+    }
+    const float v = store.GetFloat(key, 0);
+    if (!std::isfinite(v) || v < 0 || v > 3600) {
+        Log::Warning("Saved \"{}\" is {}, expected seconds from 0 to 3600; the configured interval is used", key, v);
+        return 0;
+    }
+    return v;
+}
+
+int32_t ReadCapacity(const SettingsStore& store, const std::string& key) {
+    auto type = store.TypeOf(key);
+    if (!type) return 0;
+    if (*type != SettingsStore::ValueType::Int) {
+        Log::Warning("Saved \"{}\" is {}, expected an int; the configured capacity is used", key, TypeText(*type));
+        return 0;
+    }
+    const int32_t v = store.GetInt(key, 0);
+    if (v < 0 || v > 100000) {
+        Log::Warning("Saved \"{}\" is {}, expected a capacity from 0 to 100000; the configured capacity is used", key,
+                     v);
+        return 0;
+    }
+    return v;
+}
+
 UserSetting ReadUser(const SettingsStore& store, const std::string& key) {
     UserSetting out;
     auto j = Object(store, key, "an object with \"IsSoundOn\" and \"IsNewPlayer\"");

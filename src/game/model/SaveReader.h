@@ -29,6 +29,12 @@ std::vector<int32_t> ReadIdList(const SettingsStore& store, const std::string& k
 std::vector<ItemCapacityModel> ReadCapacityList(const SettingsStore& store, const std::string& key);
 // A JSON object of upgrade item key to {"Value": number}.
 UpgradeItemMap ReadUpgradeItems(const SettingsStore& store, const std::string& key);
+// "Setting.ChargeSpeed": seconds per good, finite, above 0 and at most an
+// hour; anything else reads as 0 ("use the configured interval") with a warning.
+float ReadChargeSpeed(const SettingsStore& store, const std::string& key);
+// "Setting.MaxCapacity": goods carried, 0 to 100000; anything else reads as 0
+// ("use the configured capacity") with a warning.
+int32_t ReadCapacity(const SettingsStore& store, const std::string& key);
 // The user record; a missing flag keeps its default.
 UserSetting ReadUser(const SettingsStore& store, const std::string& key);
 

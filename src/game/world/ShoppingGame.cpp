@@ -132,10 +132,10 @@ void ShoppingGame::LoadUserData() {
     }
     UpgradeItems = SaveReader::ReadUpgradeItems(*store, FormatKey(Constant::Setting::UpgradeItem, Level));
     if (!MainCharacter) return;
-    float charge = store->GetFloat(Constant::Setting::ChargeSpeed, 0);
+    float charge = SaveReader::ReadChargeSpeed(*store, Constant::Setting::ChargeSpeed);
     if (charge == 0) charge = TierRules::StartingChargeSpeed(FindUpgrade("Storage"));
     MainCharacter->ChargeSpeed = charge;
-    int32_t capacity = store->GetInt(Constant::Setting::MaxCapacity, 0);
+    int32_t capacity = SaveReader::ReadCapacity(*store, Constant::Setting::MaxCapacity);
     if (capacity == 0) capacity = TierRules::StartingPlayerCapacity(FindUpgrade("PlayerCapacity"));
     MainCharacter->MaxCapacity = capacity;
 }

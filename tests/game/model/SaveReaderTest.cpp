@@ -98,3 +98,25 @@ TEST_F(SaveReaderTest, UserRecordKeepsTheGoodFlag) {
     EXPECT_TRUE(u.IsNewPlayer);
     EXPECT_TRUE(Warned("\"Setting.User\" member \"IsNewPlayer\""));
 }
+
+TEST_F(SaveReaderTest, CarryingNumbersOutOfRangeFallBackToTheConfiguredOnes) {
+    struct Case {
+        float charge;
+        int32_t capacity;
+        float chargeRead;
+        int32_t capacityRead;
+    };
+    for (const Case& c : {Case{0.4f, 8, 0.4f, 8}, Case{std::numeric_limits<float>::quiet_NaN(), -3, 0, 0},
+                          Case{-1, 2000000, 0, 0}, Case{std::numeric_limits<float>::infinity(), 0, 0, 0}}) {
+        SCOPED_TRACE(c.charge);
+        log.Clear();
+        store->SetFloat("Setting.ChargeSpeed", c.charge);
+        store->SetInt("Setting.MaxCapacity", c.capacity);
+        EXPECT_EQ(SaveReader::ReadChargeSpeed(*store, "Setting.ChargeSpeed"), c.chargeRead);
+        EXPECT_EQ(SaveReader::ReadCapacity(*store, "Setting.MaxCapacity"), c.capacityRead);
+        EXPECT_EQ(log.Warnings().empty(), c.chargeRead == c.charge && c.capacityRead == c.capacity);
+    }
+    store->SetString("Setting.MaxCapacity", "8");
+    EXPECT_EQ(SaveReader::ReadCapacity(*store, "Setting.MaxCapacity"), 0);
+    EXPECT_TRUE(Warned("\"Setting.MaxCapacity\" is a string, expected an int"));
+}
