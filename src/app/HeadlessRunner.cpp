@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/Bot.h"
 #include "app/InvariantChecker.h"
 #include "app/Script.h"
 #include "app/StateDump.h"
@@ -44,6 +45,7 @@ int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
     auto wall = std::make_unique<ManualWallClock>();
     ManualWallClock* wallRaw = wall.get();
     app.engine().SetWallClock(std::move(wall));
+    Bot bot;
     InvariantChecker checker;
     if (run.check) checker.AddStandardChecks();
     if (run.profile) app.engine().SetProfiling(true);
@@ -54,6 +56,7 @@ int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
     int status = 0;
     for (int64_t i = 0; i < run.frames && !StopRequested(); ++i) {
         if (scripted) script.BeforeFrame(app, i, capture.Warnings());
+        if (run.bot) bot.BeforeFrame(app);
         app.Frame(dt);
         frames = i + 1;
         wallMs += dt * 1000.0;

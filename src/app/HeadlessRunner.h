@@ -18,6 +18,8 @@ struct HeadlessOptions {
     // the first breach is printed and the run ends with status 3.
     bool check = false;
     bool profile = false;  // print the frame profile when the run ends
+    // The built-in player plays (Bot.h).
+    bool bot = false;
 };
 
 // The status of a run stopped by a breached invariant.

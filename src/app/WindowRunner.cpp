@@ -4,6 +4,7 @@
 #include "game/services/ForAndroid.h"
 #include "game/services/SimulatedAndroidHost.h"
 
+#include "app/Bot.h"
 #include "app/Script.h"
 #include "app/SoundCues.h"
 
@@ -194,6 +195,8 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
     // In a window the player closes the host's dialogs and pages.
     if (SimulatedAndroidHost* sim = app.simulatedHost()) sim->AutoClose = false;
     HostOverlay hostOverlay(app.simulatedHost());
+    // The demo: the built-in player plays while the window shows it.
+    std::unique_ptr<Bot> bot = run.bot ? std::make_unique<Bot>() : nullptr;
 
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
@@ -225,6 +228,7 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
             continue;
         }
         if (dt > 0.1f) dt = 0.1f;  // a stall is not a leap in game time
+        if (bot) bot->BeforeFrame(app);
         if (scripted) {
             dt = 1.0f / 60;
             script.BeforeFrame(app, frame - 1, noWarnings);

@@ -13,6 +13,8 @@ struct WindowOptions {
     // frame with the wall clock moving along, as a headless run does, so a
     // screenshot shows the same moment every time.
     std::string scriptPath;
+    // The built-in player plays (a demo to watch).
+    bool bot = false;
 };
 int RunWindow(const AppOptions& app, const WindowOptions& window = {});
 

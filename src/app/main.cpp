@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
                    "Who plays the host's adverts: none (every video is granted at once) or simulated "
                    "(a video plays first); headless default none, window default simulated")
         ->check(CLI::IsMember({"none", "simulated"}));
+    cli.add_flag("--bot", run.bot, "The built-in player plays (headless, or in a window as a demo)");
     WindowOptions window;
     cli.add_option("--screenshot", window.screenshotPath, "In a window: save a PNG after --frames frames");
 
@@ -91,5 +92,6 @@ int main(int argc, char** argv) {
     if (headless) return RunHeadless(app, run);
     window.frames = cli.count("--frames") ? run.frames : 0;
     window.scriptPath = run.scriptPath;
+    window.bot = run.bot;
     return RunWindow(app, window);
 }

@@ -67,3 +67,31 @@ TEST(LongRun, TheSameSeedGivesTheSameRunAndAnotherSeedAnother) {
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
 }
+
+// Soaks: the built-in player plays for an hour of game time with every
+// invariant checked after every frame (a breach ends the run with status 3
+// and its line in run.log).
+TEST(Soak, TheBotPlaysAnHourFromAFreshSaveWithoutABreach) {
+    fs::path dir = Folder("soak_fresh");
+    int rc = RunGame(dir, "--bot --check --seed 3 --frames 216000 --dump dump.json");
+    std::ifstream log(dir / "run.log");
+    std::string text((std::istreambuf_iterator<char>(log)), {});
+    ASSERT_EQ(rc, 0) << text.substr(text.rfind("check ") == std::string::npos ? 0 : text.rfind("check "));
+    auto d = Load(dir / "dump.json");
+    EXPECT_NEAR(d["game_time"].get<double>(), 3600.0, 0.1);
+    // It played: bought shelves and staff, and the store sold.
+    EXPECT_GE(d["unlocked_functions"].size(), 5u) << d["unlocked_functions"].dump();
+    EXPECT_GT(d["customer_manager"]["tick"].get<int>(), 0);
+}
+
+TEST(Soak, TheBotPlaysAnHourInTheFullyBoughtStoreWithoutABreach) {
+    fs::path dir = Folder("soak_full");
+    int rc = RunGame(dir, "--bot --check --seed 4 --frames 216000 --dump dump.json --script " + PlayScript("full_store_bought"));
+    std::ifstream log(dir / "run.log");
+    std::string text((std::istreambuf_iterator<char>(log)), {});
+    ASSERT_EQ(rc, 0) << text.substr(text.rfind("check ") == std::string::npos ? 0 : text.rfind("check "));
+    auto d = Load(dir / "dump.json");
+    EXPECT_NEAR(d["game_time"].get<double>(), 3600.0, 0.1);
+    // Everything but the exit was bought; the bot earns its price, leaves and plays on in the next level.
+    EXPECT_TRUE(d["checkstand"]["cashier_takeon"].get<bool>());
+}

@@ -22,8 +22,6 @@ bool IsPending(unsigned char state) {
 
 // Corners asked for when the whole remaining path is measured.
 constexpr int kMeasureCorners = 64;
-// Room between two figures that still counts as one standing against the other.
-constexpr float kContactGap = 0.3f;
 
 // The crowd member of an agent that walks now, or null.
 const dtCrowdAgent* Member(const NavWorld* world, int index) {
@@ -129,7 +127,7 @@ bool NavAgent::IsNear(const Vector3& goal, float within) const {
     return d < within || d <= std::max(0.0f, StoppingDistance) + kArrivalSlack;
 }
 
-bool NavAgent::IsBlockedToward(const Vector3& goal) const {
+bool NavAgent::IsBlockedToward(const Vector3& goal, float gap) const {
     const dtCrowdAgent* ag = Member(m_World, m_CrowdIndex);
     if (!ag) return false;
     dtCrowd* crowd = m_World->Crowd();
@@ -140,7 +138,7 @@ bool NavAgent::IsBlockedToward(const Vector3& goal) const {
         if (!other || !other->active) continue;
         Vector3 there = ToVec(other->npos);
         // Touching: no farther apart than the two radii and a little room.
-        float contact = ag->params.radius + other->params.radius + kContactGap;
+        float contact = ag->params.radius + other->params.radius + gap;
         if (FloorDistance(here, there) <= contact && FloorDistance(there, goal) < mine) return true;
     }
     return false;

@@ -70,9 +70,11 @@ public:
     // Seconds the agent has been walking to its destination without getting
     // any closer to it; 0 while it stands (stopped or without destination).
     float StalledTime() const { return m_StalledTime; }
-    // Another member of the crowd stands against this one on the side of
-    // `goal` (nearer to it): the way ahead is taken by others.
-    bool IsBlockedToward(const Vector3& goal) const;
+    // Another member of the crowd stands against this one (no more than
+    // `gap` metres between them) on the side of `goal`, nearer to it: the way
+    // ahead is taken by others.
+    static constexpr float kContactGap = 0.3f;
+    bool IsBlockedToward(const Vector3& goal, float gap = kContactGap) const;
     // Distance on the floor plane (height ignored).
     static float FloorDistance(const Vector3& a, const Vector3& b);
     Vector3 Velocity() const;

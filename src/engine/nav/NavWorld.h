@@ -108,6 +108,9 @@ public:
     // Length of the shortest walk between the mesh points nearest the two
     // positions; negative when `to` cannot be reached.
     float PathLength(const Vector3& from, const Vector3& to) const;
+    // The corners of the shortest walk between the mesh points nearest the
+    // two positions, the last one the end; empty when `to` cannot be reached.
+    std::vector<Vector3> StraightPath(const Vector3& from, const Vector3& to) const;
 
     int MaxAgents() const { return m_MaxAgents; }
     // Agents enabled now, and those of them walking in the crowd.

@@ -84,7 +84,10 @@ bool Npc::HasArrived(const Vector3& goal, float within) {
     sk::NavAgent& agent = Agent();
     if (agent.IsNear(goal, within)) return true;
     if (agent.StalledTime() < BlockedWait) return false;
-    return sk::NavAgent::FloorDistance(transform().Position(), goal) <= within + QueueReach && agent.IsBlockedToward(goal);
+    if (sk::NavAgent::FloorDistance(transform().Position(), goal) > within + QueueReach) return false;
+    // Against others at once; wedged between the crowd and a fixture's
+    // corner, with others a step ahead, a little later.
+    return agent.IsBlockedToward(goal) || (agent.StalledTime() >= 3 * BlockedWait && agent.IsBlockedToward(goal, 1.0f));
 }
 
 }  // namespace sk::game

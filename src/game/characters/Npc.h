@@ -43,7 +43,8 @@ public:
     // than `within`, or as near as the crowd lets a figure braking to rest
     // come, or, after BlockedWait seconds without headway, held back by
     // others standing between it and a goal at most QueueReach beyond
-    // `within` (the back of a crowd at the till is served all the same).
+    // `within` (the back of a crowd at the till is served all the same), or
+    // after three times as long, with others a step ahead of it.
     bool HasArrived(const Vector3& goal, float within);
     static constexpr float BlockedWait = 1.0f;
     static constexpr float QueueReach = 3.0f;

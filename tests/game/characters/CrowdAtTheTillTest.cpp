@@ -71,9 +71,14 @@ TEST(CrowdAtTheTill, CustomersHeldBackByOthersWaitAndPayOnceThePlayerComes) {
     RunCrowd(cw, 60);
     // Nobody at the till: every customer gets as near as the crowd lets it and waits there.
     int waiting = 0;
+    std::string states;
     for (EntityLogic* l : cw.w.entities->GetAllLoadedEntities())
-        if (auto* c = dynamic_cast<Customer*>(l); c && c->Working) waiting += In<CustomerWaitCheckoutState>(c);
-    EXPECT_EQ(waiting, 6);
+        if (auto* c = dynamic_cast<Customer*>(l); c && c->Working) {
+            waiting += In<CustomerWaitCheckoutState>(c);
+            Vector3 p = c->transform().Position();
+            states += c->Fsm->CurrentStateName() + " at " + std::to_string(p.x) + ", " + std::to_string(p.z) + "; ";
+        }
+    EXPECT_EQ(waiting, 6) << states;
     EXPECT_EQ(cw.Desk().Money, 0);
     cw.Desk().PlayerTakeon = true;
     cw.Step(60 * 15);
