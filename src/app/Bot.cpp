@@ -85,15 +85,27 @@ UpgradeForm* OpenUpgradeForm() {
 
 // The panel's offers in the order a sensible player values them: the
 // cashier serves for ever, assistants stock by themselves, then the player's
-// own load and speed, then the assistants'.
+// own load and speed, then the assistants' (once one works). Only offers
+// whose button the panel shows count: a person cannot tap a hidden one.
 struct Offer {
     int64_t Price;
     Button* Buy;
 };
+bool Shown(Button* b, UpgradeForm& f) {
+    if (!b || !b->Interactable) return false;
+    // A button on the tab not in front is shown once that tab is chosen.
+    for (const Transform* t = &b->transform(); t; t = t->Parent()) {
+        const GameObject& go = t->gameObject();
+        if (&go == f.Tab1.Get() || &go == f.Tab2.Get()) continue;
+        if (!go.ActiveSelf()) return false;
+        if (&go == &f.gameObject()) break;
+    }
+    return true;
+}
 std::vector<Offer> OffersOf(UpgradeForm& f) {
     std::vector<Offer> o;
     auto add = [&](bool has, int64_t price, Button* b) {
-        if (has && b) o.push_back({price, b});
+        if (has && Shown(b, f)) o.push_back({price, b});
     };
     add(f.CashierConfig.has_value(), f.CashierConfig ? f.CashierConfig->Price : 0, f.CashierButton.Get());
     add(f.AssistantConfig1.has_value(), f.AssistantConfig1 ? f.AssistantConfig1->Price : 0, f.Assistant1Button.Get());
@@ -103,11 +115,23 @@ std::vector<Offer> OffersOf(UpgradeForm& f) {
         f.UpgradeCapacityButton.Get());
     add(f.ChargeSpeedConfig.has_value(), f.ChargeSpeedConfig ? f.ChargeSpeedConfig->Price : 0,
         f.UpgradeChargeSpeedButton.Get());
-    add(f.AssistantSpeedConfig.has_value(), f.AssistantSpeedConfig ? f.AssistantSpeedConfig->Price : 0,
-        f.UpgradeAssistantSpeedButton.Get());
-    add(f.AssistantCapacityConfig.has_value(), f.AssistantCapacityConfig ? f.AssistantCapacityConfig->Price : 0,
-        f.UpgradeAssistantCapacityButton.Get());
+    bool assistantWorks = !Shown(f.Assistant1Button.Get(), f) || !f.AssistantConfig1;
+    if (assistantWorks) {
+        add(f.AssistantSpeedConfig.has_value(), f.AssistantSpeedConfig ? f.AssistantSpeedConfig->Price : 0,
+            f.UpgradeAssistantSpeedButton.Get());
+        add(f.AssistantCapacityConfig.has_value(), f.AssistantCapacityConfig ? f.AssistantCapacityConfig->Price : 0,
+            f.UpgradeAssistantCapacityButton.Get());
+    }
     return o;
+}
+
+// Taps the tab that holds `b` when it is not in front, as a person would.
+void BringForward(Button* b, UpgradeForm& f) {
+    for (const Transform* t = &b->transform(); t; t = t->Parent()) {
+        const GameObject& go = t->gameObject();
+        if (&go == f.Tab1.Get() && !go.ActiveSelf() && f.Tab1Button) f.Tab1Button->Click();
+        if (&go == f.Tab2.Get() && !go.ActiveSelf() && f.Tab2Button) f.Tab2Button->Click();
+    }
 }
 
 }  // namespace
@@ -281,6 +305,7 @@ void Bot::InThePanel() {
     std::vector<Offer> offers = OffersOf(*form);
     for (const Offer& o : offers)
         if (o.Price <= purse) {
+            BringForward(o.Buy, *form);
             o.Buy->Click();  // one item per frame; the panel rebuilds its offers
             return;
         }

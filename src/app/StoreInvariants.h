@@ -41,8 +41,8 @@ private:
 class FiguresOnTheFloorInvariant : public Invariant {
 public:
     static constexpr float FloorTolerance = 0.05f;
-    // How far into a fixture's outline the middle of a figure may come: its
-    // own width keeps the rest of it outside.
+    // How near a fixture's outline the middle of a figure may come: the floor
+    // ends some 0.4 m from every fixture, and a figure is 0.35 m wide.
     static constexpr float FixtureClearance = 0.3f;
     const char* Name() const override { return "on-the-floor"; }
     std::optional<Breach> Check(const CheckFrame& frame) override;

@@ -1,5 +1,7 @@
 #include "game/world/ShoppingGame.h"
 
+#include "engine/nav/NavWorld.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -93,6 +95,12 @@ void ShoppingGame::Init() {
     LoadAllAssistant();
     LoadChangeLevel();
     if (GameObject* y = YanHua.Get()) y->SetActive(false);
+    // The level's fixtures are all in place now: walk on a mesh baked from them,
+    // not on one baked while the scene was still being built.
+    if (NavWorld* nav = NavWorld::TryGet()) {
+        std::string why;
+        if (!nav->BakeLoadedScenes(&why)) Log::Warning("navigation: the level gives no mesh: {}", why);
+    }
 }
 
 void ShoppingGame::Update() {
