@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/EconomyReport.h"
 #include "app/HeadlessRunner.h"
 #include "app/SaveCommand.h"
 #include "app/StopSignal.h"
@@ -67,6 +68,12 @@ int main(int argc, char** argv) {
     std::string validateDir;
     validate->add_option("dir", validateDir, "Content folder (default: the game's content)");
 
+    auto* report = cli.add_subcommand("report", "The built-in player plays from a fresh save; CSV, SVG chart and summary of the economy");
+    ReportOptions reportOptions;
+    report->add_option("--minutes", reportOptions.minutes, "Minutes of game time to play")->check(CLI::PositiveNumber);
+    report->add_option("--seed", reportOptions.seed, "Seed of every random choice");
+    report->add_option("--out", reportOptions.outDir, "Folder for report.csv, purse.svg and the save");
+
     auto* save = cli.add_subcommand("save", "Show, export, import or reset the save");
     std::string saveAction, saveFile;
     save->fallthrough();  // "save show --save FILE" reads as well as "--save FILE save show"
@@ -85,6 +92,7 @@ int main(int argc, char** argv) {
         std::cout << (errors.empty() ? "content is valid" : std::to_string(errors.size()) + " error(s)") << "\n";
         return errors.empty() ? 0 : 1;
     }
+    if (*report) return RunEconomyReport(app, reportOptions);
     if (*save) return RunSaveCommand(app.savePath, saveAction, saveFile, app.contentDir);
     if (*seedOption) run.seed = seed;
     app.adHost = adHost.empty() ? (headless ? "none" : "simulated") : adHost;
