@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -68,16 +69,24 @@ void ExpectOneColumnFromTheHands(const std::vector<Slot>& slots, const std::stri
 }  // namespace
 
 TEST(CarriedStackLayout, PlayersOfEveryShippedLevelStackFromTheHandsUp) {
-    for (const char* level : {"Scenes/level_1.json", "Scenes/level_2.json"}) {
+    std::vector<std::string> levels;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(SHOPKEEPER_CONTENT_DIR) + "/Scenes"))
+        if (e.path().filename().string().rfind("level_", 0) == 0) levels.push_back("Scenes/" + e.path().filename().string());
+    ASSERT_GE(levels.size(), 2u);
+    for (const std::string& level : levels) {
         json doc = Read(level);
         ASSERT_TRUE(doc.is_object()) << level;
         for (const json& o : doc["objects"]) {
             if (o.value("name", "") != "Player") continue;
             const json* back = Child(o, "Back");
             ASSERT_NE(back, nullptr) << level;
-            ExpectOneColumnFromTheHands(
-                FillOrder(*back, {0, 0, 0}, sk::game::CharacterComponent::BagRotation, sk::game::CharacterComponent::BagRotation),
-                level);
+            std::vector<Slot> slots =
+                FillOrder(*back, {0, 0, 0}, sk::game::CharacterComponent::BagRotation, sk::game::CharacterComponent::BagRotation);
+            ExpectOneColumnFromTheHands(slots, level);
+            // On the back, where the camera behind the player sees it.
+            if (!slots.empty()) {
+                EXPECT_LT(slots[0].z, 0) << level << ": the player's stack is not on the back";
+            }
         }
     }
 }
