@@ -17,23 +17,9 @@
 #include "game/characters/CustomerManager.h"
 #include "game/characters/CustomerStates.h"
 #include "game/model/DataRows.h"
-#include "game/services/GameEntry.h"
-#include "engine/content/ContentLoader.h"
-#include "engine/content/ContentResolver.h"
-#include "engine/content/DataTable.h"
-#include "engine/core/Engine.h"
-#include "engine/framework/EntityManager.h"
-#include "engine/framework/EventBus.h"
-#include "engine/framework/Fsm.h"
+#include "app/GameServices.h"
 #include "engine/core/Log.h"
-#include "engine/nav/NavWorld.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/PlatformComponents.h"
-#include "engine/framework/SettingsStore.h"
-#include "engine/tween/TweenManager.h"
-#include "game/model/StoreNavFilter.h"
 #include "game/characters/EntityExtension.h"
-#include "game/GameComponents.h"
 #include "game/world/ShoppingGame.h"
 
 using namespace sk;
@@ -43,44 +29,20 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The services a level needs, with level 1 loaded.
+// The game's services, with level 1 loaded.
 struct Store {
-    Engine engine;
-    ContentResolver resolver{SHOPKEEPER_CONTENT_DIR};
-    ContentLoader loader{resolver};
-    EventBus events;
-    FsmManager fsm;
-    DataTableManager tables{resolver};
-    TweenManager tweens;
-    std::unique_ptr<SettingsStore> settings = SettingsStore::InMemory();
-    std::unique_ptr<EntityManager> entities;
-    NavWorld nav;
-    PhysicsWorld physics;
+    GameServices services{SHOPKEEPER_CONTENT_DIR, nullptr};
+    Engine& engine = services.engine;
+    ContentLoader& loader = services.loader;
+    EntityManager* entities = services.entities.get();
+    NavWorld& nav = services.nav;
+    PhysicsWorld& physics = services.physics;
     std::mt19937 random{12345};
 
     Store() {
         Log::SetConsoleEnabled(false);
-        RegisterPlatformComponents();
-        RegisterGameComponents();
-        GameEntry::Reset();
         EntityExtension::ResetSerialId();
-        settings->AttachTo(engine);
-        events.AttachTo(engine);
-        fsm.AttachTo(engine);
-        tweens.AttachTo(engine);
-        nav.AttachTo(engine);
-        physics.AttachTo(engine);
-        nav.BakeFilter = StoreNavFilter();
-        nav.BakeSettings = StoreNavSettings();
-        entities = std::make_unique<EntityManager>(engine, loader, events);
-        for (const char* g : {"Customer", "Assistant", "Default"}) entities->AddEntityGroup(g);
-        tables.Load<DREntity>("Entity");
-        GameEntry::DataTable = &tables;
-        GameEntry::Entity = entities.get();
-        GameEntry::Event = &events;
-        GameEntry::Fsm = &fsm;
-        GameEntry::Resource = &resolver;
-        GameEntry::Setting = settings.get();
+        services.tables.Load<DREntity>("Entity");
 
         std::ifstream file(std::string(SHOPKEEPER_CONTENT_DIR) + "/Scenes/level_1.json");
         nlohmann::json doc = nlohmann::json::parse(file);
@@ -91,7 +53,6 @@ struct Store {
         GameEntry::ShoppingGame->CustomerManager->RefreshCustomerInterval = 1 << 30;
         GameEntry::ShoppingGame->CustomerSpeed = 3;
     }
-    ~Store() { GameEntry::Reset(); }
 
     Vector3 RandomPoint() {
         std::uniform_real_distribution<float> x(-14, 14), z(-11, 11);
@@ -106,13 +67,13 @@ struct Store {
     std::vector<Customer*> ShowWalkers(int count) {
         std::vector<int> ids;
         for (int i = 0; i < count; ++i) {
-            int id = EntityExtension::GenerateSerialId(entities.get());
+            int id = EntityExtension::GenerateSerialId(entities);
             auto data = std::make_shared<CustomerData>(id);
             Vector3 at = RandomPoint();
             data->SetPosition(at);
             data->BornPosition = at;
             data->MoveSpeed = 3;
-            EntityExtension::ShowCustomer(entities.get(), data);
+            EntityExtension::ShowCustomer(entities, data);
             ids.push_back(id);
         }
         engine.Frame(kFrame);

@@ -1,29 +1,14 @@
 #pragma once
-// One run of the game: the engine, the framework services, the entry scene
-// with the registry filled, and the procedures started.
+// One run of the game: the services of the one wiring on the player's save,
+// the designer's entry scene, and the procedures started.
 #include <memory>
 #include <string>
 
-#include "engine/content/ContentLoader.h"
-#include "engine/content/DataTable.h"
-#include "engine/core/Engine.h"
-#include "engine/framework/EntityManager.h"
-#include "engine/framework/EventBus.h"
-#include "engine/framework/FormManager.h"
-#include "engine/framework/Fsm.h"
-#include "engine/content/Localization.h"
-#include "engine/nav/NavWorld.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/framework/ProcedureManager.h"
-#include "engine/framework/SceneService.h"
-#include "engine/framework/SettingsStore.h"
-#include "engine/framework/Sound.h"
-#include "engine/tween/TweenManager.h"
+#include "app/GameServices.h"
 
 namespace sk::game {
 
 class IAndroidHost;
-class IPlatformHelper;
 class SimulatedAndroidHost;
 
 struct AppOptions {
@@ -43,41 +28,27 @@ public:
 
     // Builds the services and the entry scene and starts the procedures.
     bool Boot(std::string* error);
-    void Frame(float seconds) { m_Engine.Frame(seconds); }
+    void Frame(float seconds) { m_Services->engine.Frame(seconds); }
     // Saves the level's desk money and shelves and writes everything still
     // pending to the save. False when the save could not be written.
     bool Shutdown();
 
-    Engine& engine() { return m_Engine; }
-    SettingsStore& settings() { return *m_Settings; }
-    SceneService& scenes() { return *m_Scenes; }
-    EntityManager& entities() { return *m_Entities; }
-    ProcedureManager& procedures() { return m_Procedures; }
+    // Valid once Boot succeeded.
+    Engine& engine() { return m_Services->engine; }
+    SettingsStore& settings() { return *m_Services->settings; }
+    SceneService& scenes() { return *m_Services->scenes; }
+    EntityManager& entities() { return *m_Services->entities; }
+    ProcedureManager& procedures() { return m_Services->procedures; }
     const AppOptions& options() const { return m_Options; }
     // The simulated host of this run, if that is the host.
     SimulatedAndroidHost* simulatedHost() { return m_Simulated; }
 
 private:
     AppOptions m_Options;
-    Engine m_Engine;
-    ContentResolver m_Resolver;
-    ContentLoader m_Loader;
-    EventBus m_Events;
-    FsmManager m_Fsm;
-    ProcedureManager m_Procedures;
-    DataTableManager m_Tables;
-    Localization m_Localization;
-    TweenManager m_Tweens;
-    PhysicsWorld m_Physics;
-    NavWorld m_Nav;
-    std::unique_ptr<SettingsStore> m_Settings;
-    std::unique_ptr<SceneService> m_Scenes;
-    std::unique_ptr<EntityManager> m_Entities;
-    std::unique_ptr<FormManager> m_Forms;
-    std::unique_ptr<SoundService> m_Sound;
+    // Before the services: the host outlives the run that talks to it.
     std::unique_ptr<IAndroidHost> m_Host;
-    std::unique_ptr<IPlatformHelper> m_PlatformHelper;
     SimulatedAndroidHost* m_Simulated = nullptr;
+    std::unique_ptr<GameServices> m_Services;
     bool m_Booted = false;
 };
 

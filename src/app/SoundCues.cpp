@@ -14,13 +14,13 @@
 namespace sk::game {
 
 SoundCues::SoundCues() {
-    if (GameEntry::Event)
+    if (GameEntry::Event.Need())
         m_UnlockToken = GameEntry::Event->Subscribe(FunctionUnlockedEvent::EventId(),
                                                     [this](const void*, const EventArgs&) { m_Unlocked = true; });
 }
 
 SoundCues::~SoundCues() {
-    if (GameEntry::Event && m_UnlockToken) GameEntry::Event->Unsubscribe(FunctionUnlockedEvent::EventId(), m_UnlockToken);
+    if (GameEntry::Event.Need() && m_UnlockToken) GameEntry::Event->Unsubscribe(FunctionUnlockedEvent::EventId(), m_UnlockToken);
 }
 
 void SoundCues::Play(Cue cue) { GameSound::PlayUISound(cue); }
@@ -32,7 +32,7 @@ void SoundCues::Update(float dt) {
         m_Unlocked = false;
         Play(Unlock);
     }
-    if (GameEntry::Setting) {
+    if (GameEntry::Setting.Need()) {
         int64_t money = std::strtoll(GameEntry::Setting->GetString(Constant::Setting::UserMoney, "0").c_str(), nullptr, 10);
         // A stream of coins rings at most a dozen times a second.
         if (m_Money >= 0 && money > m_Money && m_SinceCoin > 0.08f) {

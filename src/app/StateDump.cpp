@@ -174,7 +174,7 @@ nlohmann::json MakeStateDump(GameApp& app, int64_t frames, const std::vector<std
     d["customers"] = customers;
     d["assistants"] = assistants;
     nlohmann::json forms = nlohmann::json::array();
-    if (GameEntry::UI)
+    if (GameEntry::UI.Need())
         for (FormLogic* f : GameEntry::UI->GetAllLoadedUIForms()) {
             std::string name = f->UIFormAssetName();
             forms.push_back(name.substr(name.rfind('/') + 1));

@@ -51,7 +51,7 @@ struct Figures {
 
 Figures FiguresOf() {
     Figures f;
-    if (!GameEntry::Entity) return f;
+    if (!GameEntry::Entity.Need()) return f;
     for (EntityLogic* l : GameEntry::Entity->GetAllLoadedEntities()) {
         if (!l->Visible()) continue;
         if (auto* c = dynamic_cast<Customer*>(l)) f.Customers.push_back(c);
@@ -184,9 +184,9 @@ std::optional<Breach> FiguresOnTheFloorInvariant::Check(const CheckFrame&) {
 
 std::optional<Breach> BoundedCountsInvariant::Check(const CheckFrame&) {
     ShoppingGame* world = GameEntry::ShoppingGame;
-    size_t entities = GameEntry::Entity ? GameEntry::Entity->GetAllLoadedEntities().size() : 0;
+    size_t entities = GameEntry::Entity.Need() ? GameEntry::Entity->GetAllLoadedEntities().size() : 0;
     if (entities > MaxEntities) return Breach{"store", "", std::nullopt, fmt::format("{} entities are shown", entities)};
-    if (GameEntry::Fsm && GameEntry::Fsm->Count() > MaxStateMachines)
+    if (GameEntry::Fsm.Need() && GameEntry::Fsm->Count() > MaxStateMachines)
         return Breach{"store", "", std::nullopt, fmt::format("{} state machines run", GameEntry::Fsm->Count())};
     if (TweenManager* t = TweenManager::Current(); t && t->ActiveCount() > MaxTweens)
         return Breach{"store", "", std::nullopt, fmt::format("{} tweens run", t->ActiveCount())};

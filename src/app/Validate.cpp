@@ -1,10 +1,10 @@
 #include "app/Validate.h"
 
-#include <cstdlib>
-
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
+#include "app/GameServices.h"
 #include "game/model/DataRows.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/content/ContentLoader.h"
@@ -31,16 +31,17 @@ void CheckTable(const nlohmann::json& doc, const std::string& path, std::vector<
 
 std::vector<std::string> ValidateContent(const std::string& dir) {
     namespace fs = std::filesystem;
-    RegisterPlatformComponents();
-    RegisterGameComponents();
     std::vector<std::string> errors;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return {dir + ": not a content folder"};
 
-    // Objects are only built here, never brought to life: nothing of the game runs.
-    Engine engine;
-    ContentResolver resolver(dir);
-    ContentLoader loader(resolver);
+    // Scenes are only built here, never brought to life. Templates come to
+    // life as they would in the game (a form subscribes to its events), so
+    // they find the same services the game gives them.
+    GameServices services(dir, nullptr);
+    Engine& engine = services.engine;
+    ContentResolver& resolver = services.resolver;
+    ContentLoader& loader = services.loader;
     std::vector<fs::path> files;
     for (auto& e : fs::recursive_directory_iterator(dir, ec))
         if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());

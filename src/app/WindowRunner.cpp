@@ -43,7 +43,7 @@ namespace sk::game {
 namespace {
 
 UITouchForm* TouchForm() {
-    if (!GameEntry::UI) return nullptr;
+    if (!GameEntry::UI.Need()) return nullptr;
     return dynamic_cast<UITouchForm*>(GameEntry::UI->GetUIForm(std::string(FormManager::FormAssetPrefix) + "UITouchForm"));
 }
 

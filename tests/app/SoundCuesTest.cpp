@@ -13,6 +13,7 @@
 #include "game/model/Constant.h"
 #include "game/model/FunctionUnlockedEvent.h"
 #include "game/services/GameEntry.h"
+#include "support/TestWorld.h"
 #include "game/ui/SoundEffects.h"
 
 using namespace sk;
@@ -35,28 +36,23 @@ private:
     std::vector<std::string>* m_Played;
 };
 
+// The game's wiring with a recording sound service in the Sound slot.
 class SoundCuesFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(SoundEffects::EnsureWavs(std::string(SHOPKEEPER_CONTENT_DIR) + "/Sounds"));
-        sound = std::make_unique<SoundService>(resolver, std::make_unique<RecordingBackend>(&played));
+        sound = std::make_unique<SoundService>(w.resolver, std::make_unique<RecordingBackend>(&played));
         ASSERT_TRUE(sound->LoadTables());
         GameEntry::Sound = sound.get();
-        GameEntry::Setting = settings.get();
-        GameEntry::Event = &events;
     }
-    void TearDown() override {
-        GameEntry::Sound = nullptr;
-        GameEntry::Setting = nullptr;
-        GameEntry::Event = nullptr;
-    }
+    void TearDown() override { GameEntry::Sound = w.services.sound.get(); }
     void Money(int64_t m) { settings->SetString(Constant::Setting::UserMoney, std::to_string(m)); }
 
-    ContentResolver resolver{SHOPKEEPER_CONTENT_DIR};
+    test::TestWorld w;
     std::vector<std::string> played;
     std::unique_ptr<SoundService> sound;
-    std::unique_ptr<SettingsStore> settings = SettingsStore::InMemory();
-    EventBus events;
+    std::unique_ptr<SettingsStore>& settings = w.settings;
+    EventBus& events = w.events;
 };
 
 }  // namespace

@@ -1,25 +1,13 @@
 #pragma once
-// A small world for tests: an engine with the framework services, the
-// registry filled, the game's content tables loaded and an in-memory save.
-// Scenes come from inline JSON; frames are stepped by exact amounts.
+// A small world for tests: the game's one wiring of services (GameServices)
+// on an in-memory save, with the game's content tables loaded. Scenes come
+// from inline JSON; frames are stepped by exact amounts.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/content/ContentLoader.h"
-#include "engine/content/DataTable.h"
-#include "engine/core/Engine.h"
-#include "engine/framework/EntityManager.h"
-#include "engine/framework/EventBus.h"
-#include "engine/framework/FormManager.h"
-#include "engine/framework/Fsm.h"
-#include "engine/content/Localization.h"
-#include "engine/nav/NavWorld.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "app/GameServices.h"
 #include "engine/core/Log.h"
-#include "engine/framework/SceneService.h"
-#include "engine/framework/SettingsStore.h"
-#include "engine/tween/TweenManager.h"
 
 namespace sk::test {
 
@@ -33,20 +21,31 @@ public:
     void Step(int frames, float dt = 1.0f / 60.0f);
 
     LogCapture log;
-    Engine engine;
-    ContentResolver resolver;
-    ContentLoader loader;
-    EventBus events;
-    FsmManager fsm;
-    DataTableManager tables;
-    Localization localization;
-    TweenManager tweens;
-    PhysicsWorld physics;
-    NavWorld nav;
-    std::unique_ptr<SettingsStore> settings;
-    std::unique_ptr<SceneService> scenes;
-    std::unique_ptr<EntityManager> entities;
-    std::unique_ptr<FormManager> forms;
+
+private:
+    // Tests read the log through `log`, not on the console; on before the
+    // services are built, so the wiring's own lines stay quiet too.
+    struct QuietConsole {
+        QuietConsole() { Log::SetConsoleEnabled(false); }
+        ~QuietConsole() { Log::SetConsoleEnabled(true); }
+    } m_Quiet;
+
+public:
+    game::GameServices services;
+    Engine& engine = services.engine;
+    ContentResolver& resolver = services.resolver;
+    ContentLoader& loader = services.loader;
+    EventBus& events = services.events;
+    FsmManager& fsm = services.fsm;
+    DataTableManager& tables = services.tables;
+    Localization& localization = services.localization;
+    TweenManager& tweens = services.tweens;
+    PhysicsWorld& physics = services.physics;
+    NavWorld& nav = services.nav;
+    std::unique_ptr<SettingsStore>& settings = services.settings;
+    std::unique_ptr<SceneService>& scenes = services.scenes;
+    std::unique_ptr<EntityManager>& entities = services.entities;
+    std::unique_ptr<FormManager>& forms = services.forms;
 };
 
 }  // namespace sk::test

@@ -35,6 +35,12 @@ Engine::~Engine() {
     if (g_Current == this) g_Current = nullptr;
 }
 
+void Engine::DestroyAllObjects() {
+    // Newest first: a level goes before the persistent scene, and the
+    // persistent scene's first objects (a run's own services) go last.
+    for (auto it = m_Scenes.rbegin(); it != m_Scenes.rend(); ++it) (*it)->DestroyAllNowNewestFirst();
+}
+
 Engine& Engine::Get() {
     assert(g_Current && "no engine");
     return *g_Current;

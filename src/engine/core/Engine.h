@@ -69,6 +69,10 @@ public:
             if (std::find(m_ScenesToUnload.begin(), m_ScenesToUnload.end(), s.get()) == m_ScenesToUnload.end())
                 fn(s.get());
     }
+    // Destroys every object of every scene now (OnDisable, OnDestroy), newest
+    // scene and newest root first; for a run that must take its objects down
+    // while the services they talk to still stand. The scenes stay, empty.
+    void DestroyAllObjects();
     void MoveToPersistent(GameObject* root);
 
     GameObject* FindWithTag(const std::string& tag) const;

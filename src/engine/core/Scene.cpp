@@ -82,4 +82,9 @@ void Scene::DestroyAllNow() {
     m_Roots.clear();
 }
 
+void Scene::DestroyAllNowNewestFirst() {
+    for (auto it = m_Roots.rbegin(); it != m_Roots.rend(); ++it) ComponentLife::TearDown(it->get());
+    m_Roots.clear();
+}
+
 }  // namespace sk

@@ -32,6 +32,9 @@ public:
     void AttachRoot(std::unique_ptr<GameObject> go);
     // Frees every object now. Only the engine calls this, at the end of a frame.
     void DestroyAllNow();
+    // The same, the newest root first: what was made on top of the others
+    // goes before what it may lean on.
+    void DestroyAllNowNewestFirst();
 
 private:
     std::string m_Name;

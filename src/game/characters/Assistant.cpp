@@ -50,7 +50,7 @@ void Assistant::OnShow(const UserData& userData) {
 
     Capacity = 0;
 
-    if (FsmManager* fsms = GameEntry::Fsm) {
+    if (FsmManager* fsms = GameEntry::Fsm.Need()) {
         std::vector<std::unique_ptr<FsmState<Assistant>>> states;
         states.push_back(std::make_unique<AssistantChargeState>());
         states.push_back(std::make_unique<AssistantFindShelfState>());
@@ -64,7 +64,7 @@ void Assistant::OnShow(const UserData& userData) {
 
 void Assistant::OnHide(bool, const UserData&) {
     // Leaving the current state gives up a shelf claim made on the way.
-    if (Fsm && GameEntry::Fsm) GameEntry::Fsm->DestroyFsm(Fsm.Get());
+    if (Fsm && GameEntry::Fsm.Need()) GameEntry::Fsm->DestroyFsm(Fsm.Get());
     Fsm = nullptr;
 }
 

@@ -61,7 +61,7 @@ void AssistantChargeState::OnUpdate(AssistantFsm& fsm, float elapseSeconds, floa
         a.Stop();
         Vector3 from;
         if (slot && StoragePosition(from)) {
-            auto package = std::make_shared<PackageEntityData>(EntityExtension::GenerateSerialId(GameEntry::Entity));
+            auto package = std::make_shared<PackageEntityData>(EntityExtension::GenerateSerialId(GameEntry::Entity.Need()));
             package->SetPosition(from);
             package->NewPosition = from;
             package->Parent = slot;
@@ -69,7 +69,7 @@ void AssistantChargeState::OnUpdate(AssistantFsm& fsm, float elapseSeconds, floa
             package->Callback = [landing] {
                 if (GameObject* s = landing.Get()) DOScale(s->transform(), 1.0f, 0.1f);
             };
-            EntityExtension::ShowPackage(GameEntry::Entity, package);
+            EntityExtension::ShowPackage(GameEntry::Entity.Need(), package);
         }
     }
     if (a.Capacity >= CarryLimit()) ChangeState<AssistantWaitState>(fsm);

@@ -81,7 +81,7 @@ void Customer::OnShow(const UserData& userData) {
     Capacity = 0;
     BornPosition = Data->BornPosition;
 
-    if (FsmManager* fsms = GameEntry::Fsm) {
+    if (FsmManager* fsms = GameEntry::Fsm.Need()) {
         std::vector<std::unique_ptr<FsmState<Customer>>> states;
         states.push_back(std::make_unique<CustomerWaitState>());
         states.push_back(std::make_unique<CustomerBuyState>());
@@ -99,12 +99,12 @@ void Customer::OnShow(const UserData& userData) {
         auto label = std::make_shared<VipLabelData>();
         label->Target = this;
         label->SetPosition(transform().Position() + Vector3{0, 3, 0});
-        EntityExtension::ShowVipLabel(GameEntry::Entity, label);
+        EntityExtension::ShowVipLabel(GameEntry::Entity.Need(), label);
     }
 }
 
 void Customer::OnHide(bool, const UserData&) {
-    if (Fsm && GameEntry::Fsm) GameEntry::Fsm->DestroyFsm(Fsm.Get());
+    if (Fsm && GameEntry::Fsm.Need()) GameEntry::Fsm->DestroyFsm(Fsm.Get());
     Fsm = nullptr;
     if (CustomerManager* manager = Manager()) manager->OnCustomerHidden(this);
     Working = false;

@@ -54,13 +54,13 @@ void CustomerManager::RefreshCumtomer() {
     }
     bool vip = recentVips < VipCount;
 
-    int32_t id = EntityExtension::GenerateSerialId(GameEntry::Entity);
+    int32_t id = EntityExtension::GenerateSerialId(GameEntry::Entity.Need());
     auto data = vip ? std::make_shared<CustomerData>(id, Customer::VipTypeId) : std::make_shared<CustomerData>(id);
     data->SetPosition(position);
     data->BornPosition = position;
     data->MoveSpeed = world->Tuning().CustomerSpeed;
     data->IsVip = vip;
-    EntityExtension::ShowCustomer(GameEntry::Entity, data);
+    EntityExtension::ShowCustomer(GameEntry::Entity.Need(), data);
     m_LastRefreshTime = now;
 }
 

@@ -121,7 +121,7 @@ void VipCustomerPutTipsState::OnUpdate(CustomerFsm& fsm, float, float) {
         Vector3 center = c.TargetShelf ? c.TargetShelf->OperatePosition : c.transform().Position();
         center.x += static_cast<float>(RandomOffset(-3, 3));
         tip->Center = center;
-        EntityExtension::ShowTips(GameEntry::Entity, tip);
+        EntityExtension::ShowTips(GameEntry::Entity.Need(), tip);
         return;
     }
     if (m_Tick >= LeaveFrame) ChangeState<CustomerGotoCheckstandState>(fsm);
@@ -202,7 +202,7 @@ void CustomerCheckoutState::OnUpdate(CustomerFsm& fsm, float, float) {
             checkstand->Money += world->Tuning().SingleMoneyPileAmount;
             MoneyLedger::Sale(world->Tuning().SingleMoneyPileAmount);
         }
-        auto money = std::make_shared<MoneyData>(EntityExtension::GenerateSerialId(GameEntry::Entity));
+        auto money = std::make_shared<MoneyData>(EntityExtension::GenerateSerialId(GameEntry::Entity.Need()));
         money->SetPosition(c.transform().Position());
         money->TargetObject = slot;
         money->MoveCase = 2;
@@ -212,7 +212,7 @@ void CustomerCheckoutState::OnUpdate(CustomerFsm& fsm, float, float) {
                 return desk && desk->EmptiedCount() == round;
             };
         }
-        EntityExtension::ShowMoney(GameEntry::Entity, money);
+        EntityExtension::ShowMoney(GameEntry::Entity.Need(), money);
     }
     if (m_MoneyIndex >= m_MoneyCount || m_Tick == MaxFrames) ChangeState<CustomerGotoOutsideState>(fsm);
 }
@@ -226,7 +226,7 @@ void CustomerGotoOutsideState::OnEnter(CustomerFsm& fsm) {
 void CustomerGotoOutsideState::OnUpdate(CustomerFsm& fsm, float, float) {
     Customer& c = *fsm.Owner();
     c.WalkTo(c.BornPosition, false);
-    if (c.HasArrived(c.BornPosition, ArriveDistance)) EntityExtension::HideEntity(GameEntry::Entity, &c);
+    if (c.HasArrived(c.BornPosition, ArriveDistance)) EntityExtension::HideEntity(GameEntry::Entity.Need(), &c);
 }
 
 }  // namespace sk::game

@@ -7,7 +7,7 @@
 namespace sk::game {
 
 void GameBase::Initialize() {
-    if (!GameEntry::Event) return;
+    if (!GameEntry::Event.Need()) return;
     m_ShowSuccess = GameEntry::Event->Subscribe(ShowEntitySuccessEventArgs::EventId(), [](const void*, const EventArgs&) {});
     m_ShowFailure = GameEntry::Event->Subscribe(ShowEntityFailureEventArgs::EventId(), [](const void*, const EventArgs& e) {
         Log::Warning("Show entity failure with error message '{}'.",
@@ -16,7 +16,7 @@ void GameBase::Initialize() {
 }
 
 void GameBase::Shutdown() {
-    if (!GameEntry::Event) return;
+    if (!GameEntry::Event.Need()) return;
     GameEntry::Event->Unsubscribe(ShowEntitySuccessEventArgs::EventId(), m_ShowSuccess);
     GameEntry::Event->Unsubscribe(ShowEntityFailureEventArgs::EventId(), m_ShowFailure);
 }

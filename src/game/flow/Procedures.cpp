@@ -24,7 +24,7 @@ namespace sk::game {
 void ProcedureLaunch::OnEnter(ProcedureOwner& fsm) {
     FsmState::OnEnter(fsm);
     Log::Info("Game Framework Version: {}", BaseComponent::Version);
-    if (GameEntry::BuiltinData) GameEntry::BuiltinData->InitBuildInfo();
+    if (GameEntry::BuiltinData.Need()) GameEntry::BuiltinData->InitBuildInfo();
     Log::Info("Init sound settings complete.");
 }
 
@@ -33,15 +33,15 @@ void ProcedureLaunch::OnUpdate(ProcedureOwner& fsm, float, float) { ChangeState<
 void ProcedureSplash::OnEnter(ProcedureOwner& fsm) {
     FsmState::OnEnter(fsm);
     animEnd = false;
-    if (GameEntry::Base) GameEntry::Base->StartRoutine(Routine().Wait(1.0f).Then([this] { animEnd = true; }));
+    if (GameEntry::Base.Need()) GameEntry::Base->StartRoutine(Routine().Wait(1.0f).Then([this] { animEnd = true; }));
 }
 
 void ProcedureSplash::OnUpdate(ProcedureOwner& fsm, float, float) {
     if (!animEnd) return;
-    if (GameEntry::Base && GameEntry::Base->EditorResourceMode) {
+    if (GameEntry::Base.Need() && GameEntry::Base->EditorResourceMode) {
         Log::Info("Editor resource mode detected.");
         ChangeState<ProcedurePreload>(fsm);
-    } else if (GameEntry::Base && GameEntry::Base->Mode == ResourceMode::Package) {
+    } else if (GameEntry::Base.Need() && GameEntry::Base->Mode == ResourceMode::Package) {
         Log::Info("Package resource mode detected.");
         ChangeState<ProcedureInitResources>(fsm);
     } else {
@@ -52,7 +52,7 @@ void ProcedureSplash::OnUpdate(ProcedureOwner& fsm, float, float) {
 void ProcedureInitResources::OnEnter(ProcedureOwner& fsm) {
     FsmState::OnEnter(fsm);
     // Packaged content is the same folder of files: nothing to unpack.
-    m_InitResourcesComplete = GameEntry::Resource != nullptr;
+    m_InitResourcesComplete = GameEntry::Resource.Need() != nullptr;
     if (m_InitResourcesComplete) Log::Info("Init resources complete.");
 }
 
@@ -63,7 +63,7 @@ void ProcedureInitResources::OnUpdate(ProcedureOwner& fsm, float, float) {
 void ProcedurePreload::OnEnter(ProcedureOwner& fsm) {
     FsmState::OnEnter(fsm);
     m_LoadedFlag.clear();
-    DataTableManager* tables = GameEntry::DataTable;
+    DataTableManager* tables = GameEntry::DataTable.Need();
     auto table = [&](const std::string& name, bool ok) { m_LoadedFlag["DataTable." + name] = ok; };
     if (tables) {
         table("UIForm", tables->Load<DRUIForm>("UIForm") != nullptr);
@@ -72,12 +72,12 @@ void ProcedurePreload::OnEnter(ProcedureOwner& fsm) {
         table("Entity", tables->Load<DREntity>("Entity") != nullptr);
         table("Scene", tables->Load<DRScene>("Scene") != nullptr);
     }
-    if (GameEntry::Localization && GameEntry::Resource) {
+    if (GameEntry::Localization.Need() && GameEntry::Resource.Need()) {
         std::string language = Localization::SystemLanguage();
-        if (GameEntry::Setting) language = GameEntry::Setting->GetString(Constant::Setting::Language, language);
+        if (GameEntry::Setting.Need()) language = GameEntry::Setting->GetString(Constant::Setting::Language, language);
         std::string err;
-        bool ok = GameEntry::Localization->Load(*GameEntry::Resource, language, &err);
-        if (!ok && language != "en") ok = GameEntry::Localization->Load(*GameEntry::Resource, "en", &err);
+        bool ok = GameEntry::Localization->Load(*GameEntry::Resource.Need(), language, &err);
+        if (!ok && language != "en") ok = GameEntry::Localization->Load(*GameEntry::Resource.Need(), "en", &err);
         if (!ok) Log::Error("Can not load dictionary 'Default': {}", err);
         m_LoadedFlag["Dictionary.Default"] = ok;
     }
@@ -104,7 +104,7 @@ void ProcedureMain::OnEnter(ProcedureOwner& fsm) {
     FsmState::OnEnter(fsm);
     m_CurrentGame = m_Games[GameMode::Default].get();
     m_CurrentGame->Initialize();
-    if (GameEntry::UI) {
+    if (GameEntry::UI.Need()) {
         GameEntry::UI->OpenUIForm(AssetUtility::GetUIFormAsset("UITouchForm"), "Default", 50, true);
         GameEntry::UI->OpenUIForm(AssetUtility::GetUIFormAsset("UIMoneyForm"), "Default", 50, false);
     }
@@ -118,24 +118,24 @@ void ProcedureMain::OnEnter(ProcedureOwner& fsm) {
     *loadToken = levels->OnLevelSceneLoad.Add(
         [levels, loadToken](const std::string&, const UserData&) { levels->OnLevelSceneLoad.Remove(*loadToken); });
     Log::Info("开始加载场景 >>{}", Engine::Get().clock().Time());
-    int level = GameEntry::Setting ? GameEntry::Setting->GetInt(Constant::Setting::CurrentLevel, 0) : 0;
+    int level = GameEntry::Setting.Need() ? GameEntry::Setting->GetInt(Constant::Setting::CurrentLevel, 0) : 0;
     // A save from another build may name a level this one does not ship:
     // start at the first level rather than in an empty world.
-    if (level != 0 && GameEntry::Resource && !GameEntry::Resource->Exists(AssetUtility::GetLevelSceneAsset(level))) {
+    if (level != 0 && GameEntry::Resource.Need() && !GameEntry::Resource->Exists(AssetUtility::GetLevelSceneAsset(level))) {
         Log::Warning("The saved level {0} has no scene; starting at the first level.", level);
         level = 0;
     }
     if (level != 0) {
         levels->Load(AssetUtility::GetLevelSceneAsset(level), {});
     } else {
-        auto* scenes = GameEntry::DataTable ? GameEntry::DataTable->Get<DRScene>("Scene") : nullptr;
+        auto* scenes = GameEntry::DataTable.Need() ? GameEntry::DataTable->Get<DRScene>("Scene") : nullptr;
         const DRScene* row = scenes ? scenes->GetDataRow(1) : nullptr;
         if (row) levels->Load(AssetUtility::GetSceneAsset(row->AssetName), {});
         else Log::Error("The scene table has no row 1: no level to load.");
     }
     // The user record is read before its first use on every start, a first
     // run included (the HUD's sound switch reads it).
-    if (GameEntry::User) GameEntry::User->Init();
+    if (GameEntry::User.Need()) GameEntry::User->Init();
 }
 
 void ProcedureMain::OnUpdate(ProcedureOwner& fsm, float elapse, float real) {

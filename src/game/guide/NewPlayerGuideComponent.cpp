@@ -45,11 +45,11 @@ void Hide(const Ref<GameObject>& go) {
 }  // namespace
 
 int32_t NewPlayerGuideComponent::SavedProgress() {
-    return GameEntry::Setting ? GameEntry::Setting->GetInt(Constant::Setting::GuideProgress, 0) : 0;
+    return GameEntry::Setting.Need() ? GameEntry::Setting->GetInt(Constant::Setting::GuideProgress, 0) : 0;
 }
 
 void NewPlayerGuideComponent::SaveProgress(int32_t progress) {
-    if (GameEntry::Setting) GameEntry::Setting->SetInt(Constant::Setting::GuideProgress, progress);
+    if (GameEntry::Setting.Need()) GameEntry::Setting->SetInt(Constant::Setting::GuideProgress, progress);
 }
 
 void NewPlayerGuideComponent::Start() {
@@ -95,7 +95,7 @@ void NewPlayerGuideComponent::Init(int32_t guideStep) {
     if (guideStep >= 7) Reveal(VipUpgradeObject.Get());
     if (ShoppingGame* game = Game(); game && game->IsUnlocked(NextAreaFunctionId)) Hide(NextAreaObject);
 
-    FsmManager* fsms = GameEntry::Fsm;
+    FsmManager* fsms = GameEntry::Fsm.Need();
     if (!fsms) {
         Log::Warning("The new-player guide has no state-machine manager and does not run.");
         return;
@@ -105,7 +105,7 @@ void NewPlayerGuideComponent::Init(int32_t guideStep) {
     Fsm = fsms->CreateFsm<NewPlayerGuideComponent>(FsmName, this, std::move(states));
     if (!Fsm) return;
 
-    if (EventBus* bus = GameEntry::Event) {
+    if (EventBus* bus = GameEntry::Event.Need()) {
         Ref<NewPlayerGuideComponent> self(this);
         m_LeavingToken = bus->Subscribe(LevelLeavingEvent::EventId(), [self](const void* sender, const EventArgs&) {
             NewPlayerGuideComponent* guide = self.Get();
@@ -129,7 +129,7 @@ void NewPlayerGuideComponent::Init(int32_t guideStep) {
 }
 
 sk::Fsm<NewPlayerGuideComponent>* NewPlayerGuideComponent::LiveFsm() const {
-    if (!Fsm || !GameEntry::Fsm) return nullptr;
+    if (!Fsm || !GameEntry::Fsm.Need()) return nullptr;
     auto* live = GameEntry::Fsm->GetFsm<NewPlayerGuideComponent>(FsmName);
     return live == Fsm && !live->IsDestroyed() ? live : nullptr;
 }
@@ -157,7 +157,7 @@ void NewPlayerGuideComponent::DestroyGuideFsm() {
 }
 
 void NewPlayerGuideComponent::OnDestroy() {
-    if (m_Subscribed && GameEntry::Event) GameEntry::Event->Unsubscribe(LevelLeavingEvent::EventId(), m_LeavingToken);
+    if (m_Subscribed && GameEntry::Event.Need()) GameEntry::Event->Unsubscribe(LevelLeavingEvent::EventId(), m_LeavingToken);
     m_Subscribed = false;
     if (auto* fsm = LiveFsm()) GameEntry::Fsm->DestroyFsm(fsm);
     Fsm = nullptr;

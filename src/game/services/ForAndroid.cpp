@@ -27,7 +27,7 @@ bool IsHudForm(const std::string& asset) {
 
 void ForAndroid::Awake() {
     instance = this;
-    if (m_Debug && m_ResetGameData && GameEntry::Setting) GameEntry::Setting->RemoveAllSettings();
+    if (m_Debug && m_ResetGameData && GameEntry::Setting.Need()) GameEntry::Setting->RemoveAllSettings();
     m_ListenToken = SceneMessages::Get().Listen(gameObject(), MessageMethod, [this](const std::string& text) {
         OnAndroidMsg(text);
     });
@@ -36,7 +36,7 @@ void ForAndroid::Awake() {
 void ForAndroid::Start() {
     MyAndroid::RegistAndroid(gameObject().name(), MessageMethod);
     MyAndroid::InitAds();
-    if (m_Debug && GameEntry::Setting) GameEntry::Setting->SetString("Setting.UserMoney", std::to_string(m_InitMoney));
+    if (m_Debug && GameEntry::Setting.Need()) GameEntry::Setting->SetString("Setting.UserMoney", std::to_string(m_InitMoney));
 }
 
 void ForAndroid::Update() {
@@ -71,7 +71,7 @@ void ForAndroid::OnApplicationPause(bool paused) {
 }
 
 void ForAndroid::CloseTopPanel() {
-    FormManager* forms = GameEntry::UI;
+    FormManager* forms = GameEntry::UI.Need();
     if (!forms) return;
     FormLogic* top = nullptr;
     for (FormLogic* f : forms->GetAllLoadedUIForms()) {

@@ -1,7 +1,17 @@
 #pragma once
 // The service registry: every part of the game reaches the framework's
-// services and the game's own through these slots. It owns nothing.
+// services and the game's own through these slots. It owns nothing; the
+// one wiring of the run (GameServices) fills every slot and empties them
+// all again when it ends (RegistryScope).
+//
+// A slot reads and is written like a plain pointer. Reaching a service
+// through an empty slot is a wiring fault, never a quiet no-op: `->` and
+// `Need()` log it once, naming the slot, and assert in debug builds.
+// The slots of the open level (ShoppingGame, Store, ParticleManager) are
+// empty by design before the first level starts and between two levels;
+// code that may run then tests them as pointers and says so.
 #include <cstdint>
+#include <memory>
 
 namespace sk {
 class Engine;
@@ -22,6 +32,40 @@ class BuiltinDataComponent;
 
 namespace sk::game {
 
+// Logs that the slot `name` was used while empty (once, while `reported` is
+// false) and asserts in debug builds.
+void ReportEmptySlot(const char* name, bool& reported);
+
+template <class T>
+class RegistrySlot {
+public:
+    constexpr explicit RegistrySlot(const char* name) : m_Name(name) {}
+    RegistrySlot(const RegistrySlot&) = delete;
+    RegistrySlot& operator=(const RegistrySlot&) = delete;
+
+    RegistrySlot& operator=(T* service) {
+        m_Service = service;
+        if (service) m_Reported = false;  // a later emptiness is a new fault
+        return *this;
+    }
+    // The plain pointer, null while empty: for tests and for the slots that
+    // are empty by design.
+    operator T*() const { return m_Service; }
+    T* operator->() const { return Need(); }
+    // The service a caller cannot do without. Empty: logged once, asserted
+    // in debug builds, and null (the caller skips its work).
+    T* Need() const {
+        if (!m_Service) ReportEmptySlot(m_Name, m_Reported);
+        return m_Service;
+    }
+    const char* Name() const { return m_Name; }
+
+private:
+    T* m_Service = nullptr;
+    const char* m_Name;
+    mutable bool m_Reported = false;
+};
+
 class UserComponent;
 class ShoppingGame;
 class IStoreContext;
@@ -36,43 +80,59 @@ struct GameEntry {
     // Framework slots, filled when the entry object starts. Slots of
     // framework services this game never calls stay null (Config, DataNode,
     // Debugger, Download, FileSystem, Network, ObjectPool, WebRequest).
-    static inline BaseComponent* Base = nullptr;
+    static inline RegistrySlot<BaseComponent> Base{"Base"};
     static inline void* Config = nullptr;
     static inline void* DataNode = nullptr;
-    static inline DataTableManager* DataTable = nullptr;
+    static inline RegistrySlot<DataTableManager> DataTable{"DataTable"};
     static inline void* Debugger = nullptr;
     static inline void* Download = nullptr;
-    static inline EntityManager* Entity = nullptr;
-    static inline EventBus* Event = nullptr;
+    static inline RegistrySlot<EntityManager> Entity{"Entity"};
+    static inline RegistrySlot<EventBus> Event{"Event"};
     static inline void* FileSystem = nullptr;
-    static inline FsmManager* Fsm = nullptr;
-    static inline sk::Localization* Localization = nullptr;
+    static inline RegistrySlot<FsmManager> Fsm{"Fsm"};
+    static inline RegistrySlot<sk::Localization> Localization{"Localization"};
     static inline void* Network = nullptr;
     static inline void* ObjectPool = nullptr;
-    static inline ProcedureManager* Procedure = nullptr;
-    static inline ContentResolver* Resource = nullptr;
-    static inline SceneService* Scene = nullptr;
-    static inline SettingsStore* Setting = nullptr;
-    static inline SoundService* Sound = nullptr;
-    static inline FormManager* UI = nullptr;
+    static inline RegistrySlot<ProcedureManager> Procedure{"Procedure"};
+    static inline RegistrySlot<ContentResolver> Resource{"Resource"};
+    static inline RegistrySlot<SceneService> Scene{"Scene"};
+    static inline RegistrySlot<SettingsStore> Setting{"Setting"};
+    static inline RegistrySlot<SoundService> Sound{"Sound"};
+    static inline RegistrySlot<FormManager> UI{"UI"};
     static inline void* WebRequest = nullptr;
 
     // The game's slots.
-    static inline BuiltinDataComponent* BuiltinData = nullptr;
-    static inline UserComponent* User = nullptr;
-    static inline game::ShoppingGame* ShoppingGame = nullptr;
+    static inline RegistrySlot<BuiltinDataComponent> BuiltinData{"BuiltinData"};
+    static inline RegistrySlot<UserComponent> User{"User"};
+    static inline RegistrySlot<game::ShoppingGame> ShoppingGame{"ShoppingGame"};
     // The open store as furniture and characters see it (the same object).
-    static inline game::IStoreContext* Store = nullptr;
-    static inline game::ParticleManager* ParticleManager = nullptr;
+    static inline RegistrySlot<game::IStoreContext> Store{"Store"};
+    static inline RegistrySlot<game::ParticleManager> ParticleManager{"ParticleManager"};
     static inline int32_t FromLevel = 0;
-    static inline IPlatformHelper* PlatformHelper = nullptr;
-    static inline game::PlatformComponent* PlatformComponent = nullptr;
-    static inline game::TaskManager* TaskManager = nullptr;
-    static inline ADComponent* AD = nullptr;
-    static inline NativeComponent* Native = nullptr;
+    static inline RegistrySlot<IPlatformHelper> PlatformHelper{"PlatformHelper"};
+    static inline RegistrySlot<game::PlatformComponent> PlatformComponent{"PlatformComponent"};
+    static inline RegistrySlot<game::TaskManager> TaskManager{"TaskManager"};
+    static inline RegistrySlot<ADComponent> AD{"AD"};
+    static inline RegistrySlot<NativeComponent> Native{"Native"};
 
     // Empties every slot (between runs in one process, as tests do).
     static void Reset();
+};
+
+// The registry's lifetime for one wiring: made, it empties every slot, so a
+// run never sees the services of the one before it; gone, it empties them
+// again and gives back what an enclosing run had in them (a test that keeps
+// a second world alive beside its first), which for the game is nothing.
+class RegistryScope {
+public:
+    RegistryScope();
+    ~RegistryScope();
+    RegistryScope(const RegistryScope&) = delete;
+    RegistryScope& operator=(const RegistryScope&) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> m_Outer;
 };
 
 }  // namespace sk::game

@@ -15,7 +15,7 @@ LevelSceneInfo* InfoOf(const UserData& u) {
 
 void LevelSceneManager::Awake() {
     SingletonComponent::Awake();
-    EventBus* bus = GameEntry::Event;
+    EventBus* bus = GameEntry::Event.Need();
     if (!bus) return;
     m_Success = bus->Subscribe(LoadSceneSuccessEventArgs::EventId(), [this](const void*, const EventArgs& e) {
         auto& ev = static_cast<const LoadSceneSuccessEventArgs&>(e);
@@ -55,7 +55,7 @@ void LevelSceneManager::Awake() {
 }
 
 void LevelSceneManager::OnDestroy() {
-    if (EventBus* bus = GameEntry::Event) {
+    if (EventBus* bus = GameEntry::Event.Need()) {
         bus->Unsubscribe(LoadSceneSuccessEventArgs::EventId(), m_Success);
         bus->Unsubscribe(LoadSceneFailureEventArgs::EventId(), m_Failure);
         bus->Unsubscribe(UnloadSceneSuccessEventArgs::EventId(), m_Unload);
@@ -87,11 +87,11 @@ void LevelSceneManager::PlainLoad(const std::string& path, UserData userData) {
     PlayScene.path = path;
     PlayScene.State = LevelSceneState::Loading;
     PlayScene.UserData = std::move(userData);
-    if (GameEntry::Scene) GameEntry::Scene->LoadScene(path, UserData(&PlayScene));
+    if (GameEntry::Scene.Need()) GameEntry::Scene->LoadScene(path, UserData(&PlayScene));
 }
 
 void LevelSceneManager::Prelaod(const std::string& path, UserData userData) {
-    SceneService* scenes = GameEntry::Scene;
+    SceneService* scenes = GameEntry::Scene.Need();
     if (!scenes || scenes->SceneIsLoaded(path) || scenes->SceneIsLoading(path)) return;
     PreloadScene.path = path;
     PreloadScene.State = LevelSceneState::Loading;
@@ -103,7 +103,7 @@ void LevelSceneManager::Unload(const std::string& path, UserData userData) {
     UnloadScene.path = path;
     UnloadScene.State = LevelSceneState::UnLoading;
     UnloadScene.UserData = std::move(userData);
-    if (GameEntry::Scene) GameEntry::Scene->UnloadScene(path, UserData(&UnloadScene));
+    if (GameEntry::Scene.Need()) GameEntry::Scene->UnloadScene(path, UserData(&UnloadScene));
 }
 
 void LevelSceneManager::LoadCallback(const std::string& path, const UserData& userData) {

@@ -25,7 +25,7 @@ void AdAssistantComponent::Start() {
 }
 
 void AdAssistantComponent::OnDestroy() {
-    if (GameEntry::TaskManager) GameEntry::TaskManager->Clean(this);
+    if (GameEntry::TaskManager.Need()) GameEntry::TaskManager->Clean(this);
 }
 
 void AdAssistantComponent::SetBoxesEnabled(bool enabled) {
@@ -41,7 +41,7 @@ void AdAssistantComponent::Reward() {
     if (id == 0) return;
     m_AssistantId = id;
     Constant::GameData::MarkAssistantIdUsed(id);
-    if (GameEntry::Event) {
+    if (GameEntry::Event.Need()) {
         auto shown = std::make_shared<AdRewardEvent>();
         shown->Key = "Assistant";
         shown->AssistantId = id;
@@ -49,7 +49,7 @@ void AdAssistantComponent::Reward() {
         shown->Position = gameObject().transform().Position();
         GameEntry::Event->FireNow(this, shown);
     }
-    TaskManager* tasks = GameEntry::TaskManager;
+    TaskManager* tasks = GameEntry::TaskManager.Need();
     if (!tasks) return;
     Ref<AdAssistantComponent> self(this);
     tasks->AddDelayTask(
@@ -64,7 +64,7 @@ void AdAssistantComponent::Reward() {
         this, ResetInterval);
     tasks->AddDelayTask(
         [self, id] {
-            if (EntityManager* entities = GameEntry::Entity)
+            if (EntityManager* entities = GameEntry::Entity.Need())
                 if (entities->HasEntity(id)) entities->HideEntity(id);
             if (AdAssistantComponent* f = self.Get(); f && f->m_AssistantId == id) f->m_AssistantId = 0;
         },

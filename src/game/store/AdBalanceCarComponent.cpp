@@ -15,7 +15,7 @@ void AdBalanceCarComponent::Init() {
 }
 
 void AdBalanceCarComponent::OnDestroy() {
-    if (GameEntry::TaskManager) GameEntry::TaskManager->Clean(this);
+    if (GameEntry::TaskManager.Need()) GameEntry::TaskManager->Clean(this);
 }
 
 void AdBalanceCarComponent::ShowLabel(bool shown) {
@@ -29,7 +29,7 @@ void AdBalanceCarComponent::Reward() {
     ShowIcon(false);
     m_RestTimer = 0;
     if (GameObject* car = LockedTarget.Get()) car->SetActive(false);
-    if (GameEntry::Event) {
+    if (GameEntry::Event.Need()) {
         auto ride = std::make_shared<AdRewardEvent>();
         ride->Key = "BalanceCar";
         ride->Duration = static_cast<float>(Duration);
@@ -45,11 +45,11 @@ void AdBalanceCarComponent::Update() {
 }
 
 void AdBalanceCarComponent::Reset() {
-    IPlatformHelper* platform = GameEntry::PlatformHelper;
+    IPlatformHelper* platform = GameEntry::PlatformHelper.Need();
     if (!platform || !platform->VideoIsReady()) {
         // Keeps its used look and asks again in a while; the frame count stops meanwhile.
         m_Resetting = true;
-        if (TaskManager* tasks = GameEntry::TaskManager) {
+        if (TaskManager* tasks = GameEntry::TaskManager.Need()) {
             Ref<AdBalanceCarComponent> self(this);
             tasks->AddDelayTask([self] { if (auto* f = self.Get()) f->Reset(); }, this, RetrySeconds);
         }

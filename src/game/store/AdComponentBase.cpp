@@ -76,7 +76,7 @@ void AdComponentBase::OnTriggerExit(Collider& other) {
 }
 
 void AdComponentBase::RequestVideo() {
-    if (!GameEntry::AD) return;
+    if (!GameEntry::AD.Need()) return;
     // The answer may come long after, or never; the fixture may be gone by then.
     Ref<AdComponentBase> self(this);
     GameEntry::AD->PlayVideo(ADResultCallbacks([self](const ADResult& r) {
@@ -116,7 +116,7 @@ std::string AdComponentBase::TimeText(int seconds) {
 }
 
 std::string AdComponentBase::TimeLabelText(const std::string& key, int seconds) {
-    std::string format = GameEntry::Localization ? GameEntry::Localization->GetString(key) : key;
+    std::string format = GameEntry::Localization.Need() ? GameEntry::Localization->GetString(key) : key;
     std::string time = TimeText(seconds);
     // The text is the translators'; only its {0} is filled, any other brace stays as written.
     if (auto at = format.find("{0}"); at != std::string::npos) return format.replace(at, 3, time);

@@ -22,7 +22,7 @@ void AdStorageComponent::Init() {
 }
 
 void AdStorageComponent::OnDestroy() {
-    if (GameEntry::TaskManager) GameEntry::TaskManager->Clean(this);
+    if (GameEntry::TaskManager.Need()) GameEntry::TaskManager->Clean(this);
 }
 
 void AdStorageComponent::Reward() {
@@ -33,9 +33,9 @@ void AdStorageComponent::Reward() {
     DOScale(gameObject().transform(), 1.0f, 0.3f).OnComplete([self] {
         if (auto* f = self.Get()) f->SetStorageEnabled(true);
     });
-    if (TaskManager* tasks = GameEntry::TaskManager)
+    if (TaskManager* tasks = GameEntry::TaskManager.Need())
         tasks->AddDelayTask([self] { if (auto* f = self.Get()) f->Reset(); }, this, static_cast<float>(Duration));
-    if (GameEntry::Event) {
+    if (GameEntry::Event.Need()) {
         auto bar = std::make_shared<AdRewardEvent>();
         bar->Key = "Storage";
         bar->Duration = static_cast<float>(Duration);
@@ -44,10 +44,10 @@ void AdStorageComponent::Reward() {
 }
 
 void AdStorageComponent::Reset() {
-    IPlatformHelper* platform = GameEntry::PlatformHelper;
+    IPlatformHelper* platform = GameEntry::PlatformHelper.Need();
     if (!platform || !platform->VideoIsReady()) {
         Ref<AdStorageComponent> self(this);
-        if (TaskManager* tasks = GameEntry::TaskManager)
+        if (TaskManager* tasks = GameEntry::TaskManager.Need())
             tasks->AddDelayTask([self] { if (auto* f = self.Get()) f->Reset(); }, this, RetrySeconds);
         return;
     }

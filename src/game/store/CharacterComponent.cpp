@@ -82,7 +82,7 @@ bool CharacterComponent::ApplyToBalance(int64_t amount) {
 }
 
 void CharacterComponent::SaveBalance() const {
-    if (GameEntry::Setting) GameEntry::Setting->SetString(Constant::Setting::UserMoney, std::to_string(TempMoney));
+    if (GameEntry::Setting.Need()) GameEntry::Setting->SetString(Constant::Setting::UserMoney, std::to_string(TempMoney));
 }
 
 bool CharacterComponent::AddMoney(int64_t amount) {

@@ -35,7 +35,7 @@ protected:
             Log::Warning("Data is invalid.");
             return;
         }
-        auto* table = GameEntry::DataTable ? GameEntry::DataTable->Get<DREntity>("Entity") : nullptr;
+        auto* table = GameEntry::DataTable.Need() ? GameEntry::DataTable->Get<DREntity>("Entity") : nullptr;
         const DREntity* row = table ? table->GetDataRow(data->TypeId()) : nullptr;
         if (!row) {
             Log::Warning("Can not load entity id '{}' from data table.", data->TypeId());

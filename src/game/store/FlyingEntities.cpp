@@ -15,7 +15,7 @@ namespace {
 
 float GoodsFlySpeed() { return GameEntry::Store ? GameEntry::Store->Tuning().GoodsFlySpeed : 0.3f; }
 
-void HideSelf(EntityLogic& logic) { EntityShow::HideEntity(GameEntry::Entity, &logic); }
+void HideSelf(EntityLogic& logic) { EntityShow::HideEntity(GameEntry::Entity.Need(), &logic); }
 
 // The shared flight: straight across in `d`, up to `peak` above the end by
 // half time and back down by the end, turning to `endRotation` on the way.

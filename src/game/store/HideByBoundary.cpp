@@ -14,7 +14,7 @@ void HideByBoundary::OnTriggerExit(Collider& other) {
     // The collider may sit on a part of the entity's figure.
     for (GameObject* at = &go; at; at = at->parent())
         if (auto* entity = at->GetComponent<EntityLogic>()) {
-            if (GameEntry::Entity && entity->Visible()) GameEntry::Entity->HideEntity(entity);
+            if (GameEntry::Entity.Need() && entity->Visible()) GameEntry::Entity->HideEntity(entity);
             return;
         }
     Log::Warning("Unknown object '{0}', only entities may leave the play area.", go.name());

@@ -26,13 +26,13 @@ void OpenUIComponent::OnTriggerStay(Collider& other) {
         formData->FunctionId = FunctionId;
         data = formData;
     }
-    m_OpenForm = GameEntry::UI ? GameEntry::UI->OpenUIForm(FormId, std::move(data)) : std::nullopt;
+    m_OpenForm = GameEntry::UI.Need() ? GameEntry::UI->OpenUIForm(FormId, std::move(data)) : std::nullopt;
 }
 
 void OpenUIComponent::OnTriggerExit(Collider& other) {
     if (!IsPlayer(other)) return;
     TriggerTick = 0;
-    if (m_OpenForm && GameEntry::UI && GameEntry::UI->HasUIForm(*m_OpenForm)) GameEntry::UI->CloseUIForm(*m_OpenForm);
+    if (m_OpenForm && GameEntry::UI.Need() && GameEntry::UI->HasUIForm(*m_OpenForm)) GameEntry::UI->CloseUIForm(*m_OpenForm);
     m_OpenForm.reset();
 }
 

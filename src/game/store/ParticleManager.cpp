@@ -105,7 +105,7 @@ Transform* StandInTarget() {
 
 FormLogic* ParticleManager::UIMoneyForm() {
     if (FormLogic* f = m_Form.Get()) return f;
-    if (!GameEntry::UI) return nullptr;
+    if (!GameEntry::UI.Need()) return nullptr;
     FormLogic* f = GameEntry::UI->GetUIForm(MoneyFormAssetName);
     m_Form = f;
     return f;

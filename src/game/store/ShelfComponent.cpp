@@ -45,7 +45,7 @@ float ShelfComponent::GoodsFlySpeed() {
 }
 
 void ShelfComponent::SendPackage(const Vector3& from, GameObject* parent, int32_t flightCase, float growSeconds) {
-    auto data = std::make_shared<PackageEntityData>(EntityShow::GenerateSerialId(GameEntry::Entity));
+    auto data = std::make_shared<PackageEntityData>(EntityShow::GenerateSerialId(GameEntry::Entity.Need()));
     data->NewPosition = from;
     data->Parent = parent;
     data->Case = flightCase;
@@ -53,7 +53,7 @@ void ShelfComponent::SendPackage(const Vector3& from, GameObject* parent, int32_
     data->Callback = [landing, growSeconds] {
         if (GameObject* p = landing.Get()) DOScale(p->transform(), 1.0f, growSeconds);
     };
-    EntityShow::ShowPackage(GameEntry::Entity, data);
+    EntityShow::ShowPackage(GameEntry::Entity.Need(), data);
 }
 
 bool ShelfComponent::Takeon(GameObject* target) {

@@ -20,7 +20,7 @@ void StorageComponent::SetRingShown(bool shown) {
 }
 
 void StorageComponent::PublishChargeStopped() {
-    if (!GameEntry::Event) return;
+    if (!GameEntry::Event.Need()) return;
     auto e = std::make_shared<PlayerChargeEvent>();
     e->Show = false;
     e->Progress = 0;
@@ -73,14 +73,14 @@ void StorageComponent::OnTriggerExit(Collider& other) {
 }
 
 void StorageComponent::SendPackage(GameObject* slot) {
-    auto data = std::make_shared<PackageEntityData>(EntityShow::GenerateSerialId(GameEntry::Entity));
+    auto data = std::make_shared<PackageEntityData>(EntityShow::GenerateSerialId(GameEntry::Entity.Need()));
     if (GameObject* pile = SourceGoods.Get()) data->NewPosition = pile->transform().Position();
     data->Parent = slot;
     Ref<GameObject> landing(slot);
     data->Callback = [landing] {
         if (GameObject* s = landing.Get()) DOScale(s->transform(), 1.0f, SlotGrowSeconds);
     };
-    EntityShow::ShowPackage(GameEntry::Entity, data);
+    EntityShow::ShowPackage(GameEntry::Entity.Need(), data);
 }
 
 }  // namespace sk::game

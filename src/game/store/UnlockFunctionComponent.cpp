@@ -137,7 +137,7 @@ void UnlockFunctionComponent::Unlock() {
     }
     for (auto& hidden : cfg->HideObjects)
         if (GameObject* h = hidden.Get()) h->SetActive(false);
-    if (EventBus* events = GameEntry::Event) {
+    if (EventBus* events = GameEntry::Event.Need()) {
         auto e = std::make_shared<FunctionUnlockedEvent>();
         e->FunctionId = Id;
         e->Target = cfg->TargetObject.Get();

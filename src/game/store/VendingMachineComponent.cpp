@@ -54,12 +54,12 @@ bool VendingMachineComponent::AddMoney() {
         size_t index = MoneyModelIndex >= 0 && static_cast<size_t>(MoneyModelIndex) < models.size()
                            ? static_cast<size_t>(MoneyModelIndex)
                            : models.size() - 1;
-        auto data = std::make_shared<MoneyData>(EntityShow::GenerateSerialId(GameEntry::Entity));
+        auto data = std::make_shared<MoneyData>(EntityShow::GenerateSerialId(GameEntry::Entity.Need()));
         data->SetPosition(transform().Position());
         data->TargetObject = models[index].get();
         Ref<VendingMachineComponent> self(this);
         data->StillOnPile = [self, round = m_Emptied] { return self && self->EmptiedCount() == round; };
-        EntityShow::ShowMoney(GameEntry::Entity, data);
+        EntityShow::ShowMoney(GameEntry::Entity.Need(), data);
     }
     ++MoneyModelIndex;
     RefreshMoney();

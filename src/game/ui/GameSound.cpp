@@ -6,19 +6,19 @@
 
 namespace sk::game {
 
-bool GameSound::SoundOn() { return !GameEntry::User || GameEntry::User->GetSoundSwitch(); }
+bool GameSound::SoundOn() { return !GameEntry::User.Need() || GameEntry::User->GetSoundSwitch(); }
 
 void GameSound::PlayMusic(int musicId) {
-    if (!SoundOn() || !GameEntry::Sound) return;
+    if (!SoundOn() || !GameEntry::Sound.Need()) return;
     GameEntry::Sound->PlayMusic(musicId);
 }
 
 void GameSound::StopMusic() {
-    if (GameEntry::Sound) GameEntry::Sound->StopMusic();
+    if (GameEntry::Sound.Need()) GameEntry::Sound->StopMusic();
 }
 
 void GameSound::PlayUISound(int uiSoundId) {
-    if (!SoundOn() || !GameEntry::Sound) return;
+    if (!SoundOn() || !GameEntry::Sound.Need()) return;
     GameEntry::Sound->PlayUISound(uiSoundId);
 }
 

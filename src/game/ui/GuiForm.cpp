@@ -92,7 +92,7 @@ void GuiForm::OnInit(const UserData&) {
     rect->Stretch();
     if (!go.GetComponent<GraphicRaycaster>()) go.AddComponent<GraphicRaycaster>();
 
-    const sk::Localization* loc = GameEntry::Localization;
+    const sk::Localization* loc = GameEntry::Localization.Need();
     bool chinese = loc && loc->Language() == "zh-CN";
     for (Text* label : go.GetComponentsInChildren<Text>(true)) {
         if (loc && !label->Value.empty() && loc->HasRawString(label->Value)) label->Value = loc->GetString(label->Value);
@@ -171,7 +171,7 @@ Routine GuiForm::CloseCo(float duration) {
     Routine r = FadeRoutine(0, duration);
     Ref<FormLogic> self(this);
     r.Then([self] {
-        if (FormLogic* f = self.Get(); f && GameEntry::UI && f->Visible()) GameEntry::UI->CloseUIForm(f);
+        if (FormLogic* f = self.Get(); f && GameEntry::UI.Need() && f->Visible()) GameEntry::UI->CloseUIForm(f);
     });
     return r;
 }
@@ -179,7 +179,7 @@ Routine GuiForm::CloseCo(float duration) {
 void GuiForm::Close(bool ignoreFade) {
     StopAllRoutines();
     if (ignoreFade) {
-        if (GameEntry::UI) GameEntry::UI->CloseUIForm(this);
+        if (GameEntry::UI.Need()) GameEntry::UI->CloseUIForm(this);
         return;
     }
     StartRoutine(CloseCo(FadeTime));

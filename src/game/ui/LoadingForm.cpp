@@ -9,7 +9,7 @@
 namespace sk::game {
 
 void LoadingForm::Awake() {
-    if (!GameEntry::Event) return;
+    if (!GameEntry::Event.Need()) return;
     // Any scene that finishes loading ends the wait: a level change loads one scene.
     Ref<Component> self(this);
     m_Subscription = GameEntry::Event->Subscribe(LoadSceneSuccessEventArgs::EventId(), [self](const void*, const EventArgs&) {
@@ -18,7 +18,7 @@ void LoadingForm::Awake() {
 }
 
 void LoadingForm::OnDestroy() {
-    if (GameEntry::Event && m_Subscription) GameEntry::Event->Unsubscribe(LoadSceneSuccessEventArgs::EventId(), m_Subscription);
+    if (GameEntry::Event.Need() && m_Subscription) GameEntry::Event->Unsubscribe(LoadSceneSuccessEventArgs::EventId(), m_Subscription);
     m_Subscription = 0;
 }
 

@@ -54,7 +54,7 @@ PanelPurchase::Result PanelPurchase::Buy(CharacterComponent* purse, const Item& 
 }
 
 PanelPurchase::Result PanelPurchase::WatchVideo(const char* panel, Grant grant, Grant rebuild) {
-    ADComponent* ad = GameEntry::AD;
+    ADComponent* ad = GameEntry::AD.Need();
     if (!ad) {
         Log::Warning("{}: no ad service to play a video", panel);
         return Result::Unavailable;

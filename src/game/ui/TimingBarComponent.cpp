@@ -54,7 +54,7 @@ void TimingBarComponent::UpdateTimeLabel() {
 }
 
 void TimingBarComponent::StopTask() {
-    if (GameEntry::TaskManager && m_Owner) GameEntry::TaskManager->Clean(m_Owner.get());
+    if (GameEntry::TaskManager.Need() && m_Owner) GameEntry::TaskManager->Clean(m_Owner.get());
 }
 
 void TimingBarComponent::OnDisable() { StopTask(); }

@@ -34,7 +34,7 @@ void UIMoneyForm::Reflect(FieldList<UIMoneyForm>& f) {
 void UIMoneyForm::Awake() {
     if (!UICamera)
         if (GameObject* cam = Engine::Get().FindWithTag("UICamera")) UICamera = cam->GetComponent<Camera>();
-    if (GameEntry::Event) {
+    if (GameEntry::Event.Need()) {
         Ref<Component> self(this);
         m_AdRewardToken = GameEntry::Event->Subscribe<AdRewardEvent>(
             AdRewardEvent::EventId(), [self](const void*, const AdRewardEvent& e) {
@@ -47,7 +47,7 @@ void UIMoneyForm::ShowBoostBar(const std::string& key, float duration) {
     TimingBarComponent* bar = AddTimingBar(key, duration);
     if (!bar) return;
     StackTimingBars();
-    if (!GameEntry::TaskManager) return;
+    if (!GameEntry::TaskManager.Need()) return;
     Ref<TimingBarComponent> ref(bar);
     GameEntry::TaskManager->AddLoopTask([ref] { if (auto* b = ref.Get()) b->UpdateTimeLabel(); }, bar->Owner(), 1.0f);
 }
@@ -107,10 +107,10 @@ void UIMoneyForm::OnOpen(const UserData& userData) {
     auto request = [self] {
         if (auto* form = static_cast<UIMoneyForm*>(self.Get())) form->RequestMusic();
     };
-    if (GameEntry::TaskManager) GameEntry::TaskManager->AddDelayTask(request, this, MusicDelay);
+    if (GameEntry::TaskManager.Need()) GameEntry::TaskManager->AddDelayTask(request, this, MusicDelay);
     else ComponentExt::DelayRun(this, MusicDelay, request);
     // The timing bars of a level end with it.
-    if (m_LeavingToken == 0 && GameEntry::Event)
+    if (m_LeavingToken == 0 && GameEntry::Event.Need())
         m_LeavingToken = GameEntry::Event->Subscribe<LevelLeavingEvent>(
             LevelLeavingEvent::EventId(), [self](const void*, const LevelLeavingEvent&) {
                 auto* form = static_cast<UIMoneyForm*>(self.Get());
@@ -126,13 +126,13 @@ void UIMoneyForm::OnClose(bool isShutdown, const UserData& userData) {
 
 void UIMoneyForm::OnDestroy() {
     StopListening();
-    if (m_AdRewardToken && GameEntry::Event) GameEntry::Event->Unsubscribe(AdRewardEvent::EventId(), m_AdRewardToken);
+    if (m_AdRewardToken && GameEntry::Event.Need()) GameEntry::Event->Unsubscribe(AdRewardEvent::EventId(), m_AdRewardToken);
     m_AdRewardToken = 0;
     GuiForm::OnDestroy();
 }
 
 void UIMoneyForm::StopListening() {
-    if (m_LeavingToken != 0 && GameEntry::Event) GameEntry::Event->Unsubscribe(LevelLeavingEvent::EventId(), m_LeavingToken);
+    if (m_LeavingToken != 0 && GameEntry::Event.Need()) GameEntry::Event->Unsubscribe(LevelLeavingEvent::EventId(), m_LeavingToken);
     m_LeavingToken = 0;
 }
 
@@ -178,13 +178,13 @@ void UIMoneyForm::Btn_CloseSetting() {
 }
 
 void UIMoneyForm::Btn_SoundOnClick() {
-    if (GameEntry::User) GameEntry::User->CloseSound();
+    if (GameEntry::User.Need()) GameEntry::User->CloseSound();
     GameSound::StopMusic();
     ShowSoundSwitch(false);
 }
 
 void UIMoneyForm::Btn_SoundOffClick() {
-    if (GameEntry::User) GameEntry::User->OpenSound();
+    if (GameEntry::User.Need()) GameEntry::User->OpenSound();
     GameSound::PlayMusic(BackgroundMusicId);
     ShowSoundSwitch(true);
 }
@@ -209,8 +209,8 @@ TimingBarComponent* UIMoneyForm::AddTimingBar(const std::string& key, float dura
             break;
         }
     if (!bar) {
-        if (!GameEntry::Resource) return nullptr;
-        ContentLoader loader(*GameEntry::Resource);
+        if (!GameEntry::Resource.Need()) return nullptr;
+        ContentLoader loader(*GameEntry::Resource.Need());
         bar = loader.Instantiate(TimingBarTemplate, *box->scene(), box);
         if (!bar) return nullptr;
         bar->SetActive(true);

@@ -204,7 +204,7 @@ void UpgradeForm::UpdateButtonState() {
 }
 
 void UpgradeForm::OnCloseButtonClick() {
-    if (GameEntry::UI) GameEntry::UI->CloseUIForm(this);
+    if (GameEntry::UI.Need()) GameEntry::UI->CloseUIForm(this);
 }
 
 void UpgradeForm::OnTab1ButtonClick() {
@@ -273,7 +273,7 @@ void UpgradeForm::OnUpgradeCapacityButtonClick() {
     Sell(PlayerCapacityConfig->Price, UpgradeCapacityButton.Get(), true,
          [capacity = PlayerCapacityConfig->Capacity](ShoppingGame& game) {
              if (CharacterComponent* player = game.MainCharacter.Get()) player->MaxCapacity = capacity;
-             if (GameEntry::Setting) GameEntry::Setting->SetInt(Constant::Setting::MaxCapacity, capacity);
+             if (GameEntry::Setting.Need()) GameEntry::Setting->SetInt(Constant::Setting::MaxCapacity, capacity);
          });
 }
 
@@ -282,7 +282,7 @@ void UpgradeForm::OnUpgradeChargeSpeedButtonClick() {
     Sell(ChargeSpeedConfig->Price, UpgradeChargeSpeedButton.Get(), true,
          [speed = ChargeSpeedConfig->Speed](ShoppingGame& game) {
              if (CharacterComponent* player = game.MainCharacter.Get()) player->ChargeSpeed = speed;
-             if (GameEntry::Setting) GameEntry::Setting->SetFloat(Constant::Setting::ChargeSpeed, speed);
+             if (GameEntry::Setting.Need()) GameEntry::Setting->SetFloat(Constant::Setting::ChargeSpeed, speed);
          });
 }
 

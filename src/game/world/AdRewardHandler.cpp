@@ -20,7 +20,7 @@ int SubscribeAdRewards(EventBus& events) {
             auto data = std::make_shared<AssistantData>(e.AssistantId);
             data->Locked = true;
             data->SetPosition(e.Position);
-            EntityExtension::ShowAssistant(GameEntry::Entity, data);
+            EntityExtension::ShowAssistant(GameEntry::Entity.Need(), data);
         } else if (e.Key == "BalanceCar") {
             IStoreContext* store = GameEntry::Store;
             DefaultCharacter* character = store ? store->Player() : nullptr;

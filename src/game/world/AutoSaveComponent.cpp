@@ -38,7 +38,7 @@ bool AutoSaveComponent::DeskMoneyChanged() const {
 
 void AutoSaveComponent::SaveUserData() {
     ShoppingGame* game = GameEntry::ShoppingGame;
-    if (!game || !GameEntry::Setting) return;
+    if (!game || !GameEntry::Setting.Need()) return;
     std::vector<ItemCapacityModel> list;
     for (auto& shelfRef : game->Shelfs)
         if (ShelfComponent* shelf = shelfRef.Get()) list.push_back({shelf->Id, shelf->GoodsCount()});

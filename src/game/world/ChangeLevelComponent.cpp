@@ -53,12 +53,12 @@ void ChangeLevelComponent::Leave() {
     // run on while the next level comes in.
     Tweens::PauseAll();
     game->SetEnabled(false);
-    if (EntityManager* entities = GameEntry::Entity) {
+    if (EntityManager* entities = GameEntry::Entity.Need()) {
         entities->HideAllLoadingEntities();
         entities->HideAllLoadedEntities();
     }
     // What runs on the store world's object (the new-player guide) stops now.
-    if (EventBus* bus = GameEntry::Event) {
+    if (EventBus* bus = GameEntry::Event.Need()) {
         auto leaving = std::make_shared<LevelLeavingEvent>();
         leaving->FromLevel = GameEntry::FromLevel;
         leaving->TargetLevel = TargetLevel;
@@ -71,13 +71,13 @@ void ChangeLevelComponent::Leave() {
     levels->Unload(AssetUtility::GetLevelSceneAsset(GameEntry::FromLevel), {});
     levels->Load(AssetUtility::GetLevelSceneAsset(TargetLevel), {});
 
-    if (GameEntry::UI) GameEntry::UI->OpenUIForm(LoadingFormId);
+    if (GameEntry::UI.Need()) GameEntry::UI->OpenUIForm(LoadingFormId);
     MyAndroid::ShowDialogAd(0, false);
 }
 
 bool ChangeLevelComponent::TargetExists() const {
     // Without a content folder to ask (tests of the exit alone) the load decides.
-    if (!GameEntry::Resource) return true;
+    if (!GameEntry::Resource.Need()) return true;
     return GameEntry::Resource->Exists(AssetUtility::GetLevelSceneAsset(TargetLevel));
 }
 

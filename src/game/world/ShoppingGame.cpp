@@ -58,7 +58,7 @@ void ShoppingGame::Awake() {
         return target ? &target->transform() : nullptr;
     };
     GameEntry::ParticleManager = m_ParticleManager.get();
-    if (EventBus* events = GameEntry::Event)
+    if (EventBus* events = GameEntry::Event.Need())
         m_UnlockToken = events->Subscribe<FunctionUnlockedEvent>(
             FunctionUnlockedEvent::EventId(),
             [this](const void*, const FunctionUnlockedEvent& e) { OnFunctionUnlocked(e.Target.Get()); });
@@ -70,14 +70,14 @@ void ShoppingGame::OnDestroy() {
     if (GameEntry::ShoppingGame == this) GameEntry::ShoppingGame = nullptr;
     if (GameEntry::Store == this) GameEntry::Store = nullptr;
     StoreLevel::Close(*this);
-    if (m_UnlockToken != 0 && GameEntry::Event) GameEntry::Event->Unsubscribe(FunctionUnlockedEvent::EventId(), m_UnlockToken);
+    if (m_UnlockToken != 0 && GameEntry::Event.Need()) GameEntry::Event->Unsubscribe(FunctionUnlockedEvent::EventId(), m_UnlockToken);
     m_UnlockToken = 0;
     if (GameEntry::ParticleManager == m_ParticleManager.get()) GameEntry::ParticleManager = nullptr;
 }
 
 void ShoppingGame::Init() {
     IslandComponent::Init();
-    if (GameEntry::Setting) GameEntry::Setting->SetInt(Constant::Setting::CurrentLevel, Level);
+    if (GameEntry::Setting.Need()) GameEntry::Setting->SetInt(Constant::Setting::CurrentLevel, Level);
     Assistant4Id = Level * 100000 + 1;
     Assistant5Id = Level * 100000 + 2;
     Constant::GameData::GenerateAssistantId();
@@ -129,7 +129,7 @@ const ActivityConfig* ShoppingGame::FindActivity(const std::string& type) const 
 }
 
 void ShoppingGame::LoadUserData() {
-    SettingsStore* store = GameEntry::Setting;
+    SettingsStore* store = GameEntry::Setting.Need();
     if (!store) return;
     if (MainCharacter) {
         int64_t money = SaveReader::ReadMoney(*store, Constant::Setting::UserMoney);
@@ -160,9 +160,9 @@ bool ShoppingGame::IsUnlocked(int32_t id) const {
 }
 
 void ShoppingGame::LoadLockedFunctions() {
-    if (GameEntry::Setting)
+    if (GameEntry::Setting.Need())
         UnlockedFunctions =
-            SaveReader::ReadIdList(*GameEntry::Setting, FormatKey(Constant::Setting::UnlockedFunctions, Level));
+            SaveReader::ReadIdList(*GameEntry::Setting.Need(), FormatKey(Constant::Setting::UnlockedFunctions, Level));
     for (const ActivityConfig* a : LockedFunctions())
         if (a->HasLockedFunctionConfig && a->LockedFunctionConfig.Price == 0)
             UnlockedFunctions.push_back(a->LockedFunctionConfig.Id);
@@ -205,7 +205,7 @@ void ShoppingGame::LoadLockedFunctions() {
 
 void ShoppingGame::UnlockFunction(int32_t id) {
     if (!IsUnlocked(id)) UnlockedFunctions.push_back(id);
-    if (GameEntry::Setting)
+    if (GameEntry::Setting.Need())
         GameEntry::Setting->SetObject(FormatKey(Constant::Setting::UnlockedFunctions, Level), UnlockedFunctions);
     const ActivityConfig* found = nullptr;
     for (const ActivityConfig* a : LockedFunctions())
@@ -215,8 +215,8 @@ void ShoppingGame::UnlockFunction(int32_t id) {
         }
     if (!found) return;
     GameObject* target = found->LockedFunctionConfig.TargetObject.Get();
-    if (UnlockParticle && target && GameEntry::Resource) {
-        ContentLoader loader(*GameEntry::Resource);
+    if (UnlockParticle && target && GameEntry::Resource.Need()) {
+        ContentLoader loader(*GameEntry::Resource.Need());
         if (GameObject* copy = loader.Clone(UnlockParticle.Get(), &target->transform()))
             copy->transform().SetPosition(target->transform().Position());
     }
@@ -265,7 +265,7 @@ UpgradeItem* ShoppingGame::GetUpgradeItem(const std::string& key) {
 }
 
 void ShoppingGame::SaveUpgradeItems() {
-    if (GameEntry::Setting) GameEntry::Setting->SetObject(FormatKey(Constant::Setting::UpgradeItem, Level), UpgradeItems);
+    if (GameEntry::Setting.Need()) GameEntry::Setting->SetObject(FormatKey(Constant::Setting::UpgradeItem, Level), UpgradeItems);
 }
 
 void ShoppingGame::ChangeCameraView(GameObject* targetObject) {

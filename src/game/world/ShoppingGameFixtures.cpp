@@ -36,8 +36,8 @@ constexpr const char* kObjectTypeName = "GameObject";
 }  // namespace
 
 std::vector<ItemCapacityModel> ShoppingGame::ReadShelfData() const {
-    if (!GameEntry::Setting) return {};
-    return SaveReader::ReadCapacityList(*GameEntry::Setting, FormatKey(Constant::Setting::ShelfData, Level));
+    if (!GameEntry::Setting.Need()) return {};
+    return SaveReader::ReadCapacityList(*GameEntry::Setting.Need(), FormatKey(Constant::Setting::ShelfData, Level));
 }
 
 void ShoppingGame::LoadStorage() {
@@ -124,7 +124,7 @@ void ShoppingGame::LoadVendingMachine() {
         machine->MoneyLabel = a.VendingMachineConfig.Label;
         machine->FullIcon = a.VendingMachineConfig.FullIcon;
         if (TextMesh* title = a.VendingMachineConfig.TitleLabel.Get())
-            title->Text = GameEntry::Localization ? GameEntry::Localization->GetString("VendingMachine.Title")
+            title->Text = GameEntry::Localization.Need() ? GameEntry::Localization->GetString("VendingMachine.Title")
                                                   : std::string("VendingMachine.Title");
         machine->ResetMoney();
         const ActivityConfig* guard = nullptr;
@@ -284,7 +284,7 @@ void ShoppingGame::LoadAssistant(int32_t functionId) {
     if (entityId == 0) return;
     auto data = std::make_shared<AssistantData>(entityId);
     if (GameObject* born = OtherConfig.AssistantConfig1.BornPosition.Get()) data->SetPosition(born->transform().Position());
-    EntityExtension::ShowAssistant(GameEntry::Entity, data);
+    EntityExtension::ShowAssistant(GameEntry::Entity.Need(), data);
 }
 
 void ShoppingGame::LoadChangeLevel() {

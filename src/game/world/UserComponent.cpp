@@ -10,7 +10,7 @@
 namespace sk::game {
 
 UserSetting UserComponent::GetUser() const {
-    if (GameEntry::Setting) return SaveReader::ReadUser(*GameEntry::Setting, Constant::Setting::UserSetting);
+    if (GameEntry::Setting.Need()) return SaveReader::ReadUser(*GameEntry::Setting.Need(), Constant::Setting::UserSetting);
     return UserSetting{};
 }
 
@@ -25,8 +25,8 @@ void UserComponent::CloseSound() {
 }
 
 void UserComponent::Save(bool msg) {
-    if (GameEntry::Setting) GameEntry::Setting->SetObject(Constant::Setting::UserSetting, userSetting);
-    if (msg && GameEntry::Event) GameEntry::Event->Fire(this, std::make_shared<UserDataChangedEvent>());
+    if (GameEntry::Setting.Need()) GameEntry::Setting->SetObject(Constant::Setting::UserSetting, userSetting);
+    if (msg && GameEntry::Event.Need()) GameEntry::Event->Fire(this, std::make_shared<UserDataChangedEvent>());
 }
 
 void UserComponent::Clear() {

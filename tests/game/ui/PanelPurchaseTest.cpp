@@ -36,7 +36,6 @@ struct PanelStore : test::TestWorld {
     explicit PanelStore(int64_t money) {
         RegisterUiForms();
         MyAndroid::ClearPendingVideos();
-        GameEntry::AD = engine.PersistentScene().CreateGameObject("AD")->AddComponent<ADComponent>();
         settings->SetString(Constant::Setting::UserMoney, std::to_string(money));
         settings->SetJson("Setting.UnlockedFunctions1", {1, 30});
         test::StoreLayout layout;

@@ -30,7 +30,6 @@ struct PanelWorld : test::TestWorld {
     explicit PanelWorld(const test::StoreLayout& layout = {}) {
         RegisterUiForms();
         MyAndroid::ClearPendingVideos();
-        GameEntry::AD = engine.PersistentScene().CreateGameObject("AD")->AddComponent<ADComponent>();
         LoadScene(test::StoreScene(layout).dump());
         game = GameEntry::ShoppingGame;
         player = game ? game->MainCharacter.Get() : nullptr;

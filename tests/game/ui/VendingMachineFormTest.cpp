@@ -52,7 +52,6 @@ struct MachineWorld {
     explicit MachineWorld(int64_t money, const json& saved = json::object()) {
         RegisterUiForms();
         MyAndroid::ClearPendingVideos();
-        GameEntry::AD = w.engine.PersistentScene().CreateGameObject("AD")->AddComponent<ADComponent>();
         w.settings->SetString("Setting.UserMoney", std::to_string(money));
         w.settings->SetJson("Setting.UnlockedFunctions1", {1, 30, 31});
         if (!saved.empty()) w.settings->SetJson("Setting.UpgradeItem1", saved);

@@ -62,7 +62,6 @@ struct VipWorld {
     explicit VipWorld(int64_t money, const json& saved = json::object()) {
         RegisterUiForms();
         MyAndroid::ClearPendingVideos();
-        GameEntry::AD = w.engine.PersistentScene().CreateGameObject("AD")->AddComponent<ADComponent>();
         w.settings->SetString("Setting.UserMoney", std::to_string(money));
         if (!saved.empty()) w.settings->SetJson("Setting.UpgradeItem2", saved);
         w.LoadScene(VipScene().dump());
