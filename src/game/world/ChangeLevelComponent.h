@@ -3,6 +3,7 @@
 // the player walks in, the level being left is saved and frozen, its scene
 // is unloaded, the target level's scene is loaded after it, and the loading
 // screen covers the switch.
+#include "game/model/UIFormId.h"
 #include "engine/core/Component.h"
 #include "engine/core/Reflect.h"
 
@@ -11,7 +12,7 @@ namespace sk::game {
 class ChangeLevelComponent : public Component {
 public:
     // The form-table row of the loading screen.
-    static constexpr int LoadingFormId = 8;
+    static constexpr int LoadingFormId = UIFormId::LoadingForm;
 
     int32_t TargetLevel = 0;  // 0 or less disables the exit
 

@@ -2,6 +2,7 @@
 // kind of fixture, puts its component on the configured object and restores
 // what was saved.
 #include <algorithm>
+#include <type_traits>
 
 #include "game/model/SaveReader.h"
 #include "game/characters/CustomerManager.h"
@@ -22,8 +23,30 @@
 #include "game/model/ItemCapacityModel.h"
 #include "game/world/ShoppingGame.h"
 #include "game/model/TierRules.h"
+#include "game/model/UIFormId.h"
 
 namespace sk::game {
+
+namespace {
+
+// The level's saved upgrade value under `key` (formatted with the level),
+// else the starting tier of `family`, read by `start`. A level without that
+// family is a configuration error: it is reported and `fallback` is used.
+template <class T, class Start>
+T SavedOrStartingTier(ShoppingGame& game, const char* key, const char* family, Start start, T fallback) {
+    if (UpgradeItem* saved = game.GetUpgradeItem(key)) {
+        if constexpr (std::is_integral_v<T>) return static_cast<T>(saved->AsWhole());
+        else return static_cast<T>(saved->Value);
+    }
+    const UpgradeConfig* f = game.FindUpgrade(family);
+    if (!f) {
+        TierRules::ReportMissing(family);
+        return fallback;
+    }
+    return start(*f);
+}
+
+}  // namespace
 
 namespace {
 template <class T>
@@ -145,7 +168,7 @@ void ShoppingGame::LoadVendingMachine() {
         else
             machine->Capacity = static_cast<int64_t>(TierRules::SmallestValue(tiers, "Capacity"));
         auto* zone = AddOrGet<OpenUIComponent>(*go);
-        zone->FormId = 7;
+        zone->FormId = UIFormId::VendingMachineForm;
         zone->FunctionId = fid;
     }
 }
@@ -158,35 +181,24 @@ OpenUIComponent* ShoppingGame::TriggerUIForm(const std::string& activityType, in
     return zone;
 }
 
-void ShoppingGame::LoadUpgrade() { TriggerUIForm("Upgrade", 1); }
+void ShoppingGame::LoadUpgrade() { TriggerUIForm("Upgrade", UIFormId::UpgradeForm); }
 
 void ShoppingGame::LoadVipUpgrade() {
-    TriggerUIForm("VipUpgrade", 4);
+    TriggerUIForm("VipUpgrade", UIFormId::VipUpgradeForm);
     UpgradeItem* extra = GetUpgradeItem(Constant::Setting::ExtraMoney);
     ExtraMoney = extra ? extra->AsWhole() : 0;
-    if (UpgradeItem* tips = GetUpgradeItem(Constant::Setting::VipTips)) {
-        VipTips = tips->AsWhole();
-    } else {
-        const UpgradeConfig* f = FindUpgrade("VipTips");
-        VipTips = f ? TierRules::SmallestAmount(f->VipTipsConfig, "VipTips") : (TierRules::ReportMissing("VipTips"), 0);
-    }
+    VipTips = SavedOrStartingTier<int64_t>(
+        *this, Constant::Setting::VipTips, "VipTips",
+        [](const UpgradeConfig& f) { return TierRules::SmallestAmount(f.VipTipsConfig, "VipTips"); }, 0);
 }
 
 void ShoppingGame::LoadCustomer() {
-    if (UpgradeItem* cap = GetUpgradeItem(Constant::Setting::CustomerCapacity)) {
-        CustomerCapacity = static_cast<int32_t>(cap->AsWhole());
-    } else {
-        const UpgradeConfig* f = FindUpgrade("CustomerCapacity");
-        CustomerCapacity =
-            f ? TierRules::SmallestCapacity(f->CustomerCapacityConfig, "CustomerCapacity") : (TierRules::ReportMissing("CustomerCapacity"), 1);
-    }
-    if (UpgradeItem* speed = GetUpgradeItem(Constant::Setting::CustomerSpeed)) {
-        CustomerSpeed = static_cast<float>(speed->Value);
-    } else {
-        const UpgradeConfig* f = FindUpgrade("CustomerSpeed");
-        CustomerSpeed = f ? TierRules::SmallestSpeed(f->CustomerSpeedConfig, "CustomerSpeed")
-                          : (TierRules::ReportMissing("CustomerSpeed"), 1.0f);
-    }
+    CustomerCapacity = SavedOrStartingTier<int32_t>(
+        *this, Constant::Setting::CustomerCapacity, "CustomerCapacity",
+        [](const UpgradeConfig& f) { return TierRules::SmallestCapacity(f.CustomerCapacityConfig, "CustomerCapacity"); }, 1);
+    CustomerSpeed = SavedOrStartingTier<float>(
+        *this, Constant::Setting::CustomerSpeed, "CustomerSpeed",
+        [](const UpgradeConfig& f) { return TierRules::SmallestSpeed(f.CustomerSpeedConfig, "CustomerSpeed"); }, 1.0f);
     if (UpgradeItem* vip = GetUpgradeItem(Constant::Setting::VipPopularity))
         CustomerManager->VipCount = static_cast<int32_t>(vip->AsWhole());
 }
@@ -252,20 +264,12 @@ void ShoppingGame::LoadCashier() {
 }
 
 void ShoppingGame::LoadAllAssistant() {
-    if (UpgradeItem* cap = GetUpgradeItem(Constant::Setting::AssistantCapacity)) {
-        AssistantCapacity = static_cast<int32_t>(cap->AsWhole());
-    } else {
-        const UpgradeConfig* f = FindUpgrade("AssistantCapacity");
-        AssistantCapacity = f ? TierRules::SmallestCapacity(f->AssistantCapacityConfig, "AssistantCapacity")
-                              : (TierRules::ReportMissing("AssistantCapacity"), 1);
-    }
-    if (UpgradeItem* speed = GetUpgradeItem(Constant::Setting::AssistantSpeed)) {
-        AssistantSpeed = static_cast<float>(speed->Value);
-    } else {
-        const UpgradeConfig* f = FindUpgrade("AssistantSpeed");
-        AssistantSpeed = f ? TierRules::SmallestSpeed(f->AssistantSpeedConfig, "AssistantSpeed")
-                           : (TierRules::ReportMissing("AssistantSpeed"), 1.0f);
-    }
+    AssistantCapacity = SavedOrStartingTier<int32_t>(
+        *this, Constant::Setting::AssistantCapacity, "AssistantCapacity",
+        [](const UpgradeConfig& f) { return TierRules::SmallestCapacity(f.AssistantCapacityConfig, "AssistantCapacity"); }, 1);
+    AssistantSpeed = SavedOrStartingTier<float>(
+        *this, Constant::Setting::AssistantSpeed, "AssistantSpeed",
+        [](const UpgradeConfig& f) { return TierRules::SmallestSpeed(f.AssistantSpeedConfig, "AssistantSpeed"); }, 1.0f);
     std::vector<int32_t> ids;
     const UpgradeConfig* a1 = FindUpgrade("Assistant1");
     const UpgradeConfig* a2 = FindUpgrade("Assistant2");

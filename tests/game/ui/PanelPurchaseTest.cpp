@@ -1,6 +1,7 @@
 // The rules every upgrade panel sells by: a watched video's reward arrives
 // even when the panel closed or was destroyed before the host answered, and
 // a charge the purse refuses grants nothing and marks the item too dear.
+#include "game/model/UIFormId.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -48,7 +49,7 @@ struct PanelStore : test::TestWorld {
     VendingMachineComponent* Machine() { return engine.Find("Machine_1")->GetComponent<VendingMachineComponent>(); }
     GuiForm* Open(int formId) {
         UserData data;
-        if (formId == 7) {
+        if (formId == UIFormId::VendingMachineForm) {
             auto machine = std::make_shared<VendingMachineFormData>();
             machine->FunctionId = 30;
             data = machine;
@@ -72,18 +73,18 @@ struct PanelItem {
 };
 
 const PanelItem kItems[] = {
-    {"upgrade panel, player capacity", 1,
+    {"upgrade panel, player capacity", UIFormId::UpgradeForm,
      [](GuiForm& f) { return static_cast<UpgradeForm&>(f).UpgradeCapacityButton.Get(); }, 100,
      [](PanelStore& s) { return s.Player()->MaxCapacity == 10 && s.settings->GetInt(Constant::Setting::MaxCapacity) == 10; }},
-    {"upgrade panel, assistant 2", 1, [](GuiForm& f) { return static_cast<UpgradeForm&>(f).Assistant2Button.Get(); },
+    {"upgrade panel, assistant 2", UIFormId::UpgradeForm, [](GuiForm& f) { return static_cast<UpgradeForm&>(f).Assistant2Button.Get(); },
      500, [](PanelStore& s) { return s.game->IsUnlocked(22); }},
-    {"VIP panel, customer capacity", 4,
+    {"VIP panel, customer capacity", UIFormId::VipUpgradeForm,
      [](GuiForm& f) { return static_cast<VipUpgradeForm&>(f).UpgradeCapacityButton.Get(); }, 1,
      [](PanelStore& s) {
          auto saved = s.settings->GetJson("Setting.UpgradeItem1").value_or(nlohmann::json::object());
          return s.game->CustomerCapacity == 4 && saved.contains("Setting.CustomerCapacity1");
      }},
-    {"vending machine panel, speed", 7,
+    {"vending machine panel, speed", UIFormId::VendingMachineForm,
      [](GuiForm& f) { return static_cast<VendingMachineForm&>(f).UpgradeSpeedButton.Get(); }, 1,
      [](PanelStore& s) {
          auto saved = s.settings->GetJson("Setting.UpgradeItem1").value_or(nlohmann::json::object());
@@ -143,7 +144,7 @@ TEST(PanelPurchase, ARefusedChargeGrantsNothingAndMarksTheItemTooDear) {
 
 TEST(PanelPurchase, AVideoRewardForALevelThatWasLeftIsDroppedWithAWarning) {
     auto s = std::make_unique<PanelStore>(0);
-    GuiForm* form = s->Open(4);
+    GuiForm* form = s->Open(UIFormId::VipUpgradeForm);
     ASSERT_NE(form, nullptr);
     static_cast<VipUpgradeForm*>(form)->UpgradeCapacityButton->Click();
     ASSERT_TRUE(MyAndroid::HasPendingVideo(ADComponent::VideoReason));

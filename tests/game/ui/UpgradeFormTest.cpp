@@ -1,3 +1,4 @@
+#include "game/model/UIFormId.h"
 #include <gtest/gtest.h>
 
 #include "game/services/ADComponent.h"
@@ -40,7 +41,7 @@ struct PanelWorld : test::TestWorld {
         player->TempMoney = money;
     }
     UpgradeForm* Open() {
-        auto id = forms->OpenUIForm(1);
+        auto id = forms->OpenUIForm(UIFormId::UpgradeForm);
         if (!id) return nullptr;
         return dynamic_cast<UpgradeForm*>(forms->GetUIForm(*id));
     }

@@ -1,6 +1,7 @@
 // The vending machine panel: the next stock and speed tiers of the machine
 // it was opened for, buying into the level's saved upgrades, top tiers and
 // the video markers that follow the purse while it stays open.
+#include "game/model/UIFormId.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -62,7 +63,7 @@ struct MachineWorld {
     VendingMachineForm* Open(int functionId) {
         auto data = std::make_shared<VendingMachineFormData>();
         data->FunctionId = functionId;
-        auto id = w.forms->OpenUIForm(7, data);  // the form-table row of the panel
+        auto id = w.forms->OpenUIForm(UIFormId::VendingMachineForm, data);
         form = id ? dynamic_cast<VendingMachineForm*>(w.forms->GetUIForm(*id)) : nullptr;
         return form;
     }

@@ -1,5 +1,6 @@
 // The VIP upgrade panel: the next tier of each customer family, buying with
 // money into the level's saved upgrades, too-dear items and top tiers.
+#include "game/model/UIFormId.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -66,7 +67,7 @@ struct VipWorld {
         if (!saved.empty()) w.settings->SetJson("Setting.UpgradeItem2", saved);
         w.LoadScene(VipScene().dump());
         game = GameEntry::ShoppingGame;
-        auto id = w.forms->OpenUIForm(4);  // the form-table row of the panel
+        auto id = w.forms->OpenUIForm(UIFormId::VipUpgradeForm);
         form = id ? dynamic_cast<VipUpgradeForm*>(w.forms->GetUIForm(*id)) : nullptr;
     }
     ~VipWorld() { MyAndroid::ClearPendingVideos(); }
