@@ -1,3 +1,4 @@
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 fs::path RunAds(const std::string& script, const std::string& host, int frames) {
     // Its own folder per test process: other runs of the suite may play at the same time.
-    fs::path dir = fs::path(::testing::TempDir()) /
+    fs::path dir = fs::path(sk::test::ScratchDir()) /
                    ("ads_" + std::to_string(::getpid()) + "_" + script + "_" + host + "_" + std::to_string(frames));
     fs::remove_all(dir);
     fs::create_directories(dir);

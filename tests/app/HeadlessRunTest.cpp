@@ -1,3 +1,4 @@
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +10,7 @@
 #include "engine/framework/SettingsStore.h"
 
 namespace {
-std::string Tmp(const std::string& name) { return ::testing::TempDir() + name; }
+std::string Tmp(const std::string& name) { return sk::test::ScratchDir() + name; }
 
 int RunGame(const std::string& args) {
     std::string cmd = std::string(SHOPKEEPER_BINARY) + " " + args + " > /dev/null 2>&1";

@@ -1,6 +1,7 @@
 // The save tools and the command line against bad data: read-only commands
 // never change or move the save, writes that fail say so with a status, and
 // numbers out of range or not finite are refused with one line.
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 #include <fmt/format.h>
 
@@ -23,7 +24,7 @@ struct Outcome {
 };
 
 fs::path Dir(const std::string& name) {
-    fs::path d = fs::path(::testing::TempDir()) / ("hostile_" + name);
+    fs::path d = fs::path(sk::test::ScratchDir()) / ("hostile_" + name);
     fs::remove_all(d);
     fs::create_directories(d);
     return d;

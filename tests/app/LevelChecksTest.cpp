@@ -2,6 +2,7 @@
 // reported before anyone plays — exits to missing levels, families and
 // references the store world reads without a check, camera views that never
 // widen the view.
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -118,7 +119,7 @@ TEST(LevelChecks, WhatWouldOnlyBreakInPlayIsReported) {
     Log::SetConsoleEnabled(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string dir = ::testing::TempDir() + "level_checks_" + std::to_string(&c - cases);
+        std::string dir = sk::test::ScratchDir() + "level_checks_" + std::to_string(&c - cases);
         std::filesystem::remove_all(dir);
         std::filesystem::copy(Content(), dir, std::filesystem::copy_options::recursive);
         json doc = ReadLevel(dir, c.level);

@@ -1,3 +1,4 @@
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Folder(const std::string& name) {
-    fs::path dir = fs::path(::testing::TempDir()) / ("long_" + name);
+    fs::path dir = fs::path(sk::test::ScratchDir()) / ("long_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

@@ -1,6 +1,7 @@
 // The money the save holds, on every way a run can end: the desk money a
 // player collects is in the same commit as the purse that received it, so a
 // quit, a closed window or a stop signal can neither keep it twice nor lose it.
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -61,7 +62,7 @@ std::optional<Saved> Peek(const fs::path& save) {
 
 // A level-one save with 100 on the desk, and a script that walks onto the desk pile.
 fs::path Prepare(const std::string& name) {
-    fs::path dir = fs::path(::testing::TempDir()) / ("wayout_" + name);
+    fs::path dir = fs::path(sk::test::ScratchDir()) / ("wayout_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     {
@@ -196,7 +197,7 @@ TEST(MoneyOnEveryWayOut, TheLedgerHoldsThroughTheScriptedLoops) {
     // with --check every frame's money is accounted for.
     for (const char* name : {"first_loop", "cashier_hired", "upgrade_zone", "exit_to_level2"}) {
         SCOPED_TRACE(name);
-        fs::path dir = fs::path(::testing::TempDir()) / (std::string("ledger_") + name);
+        fs::path dir = fs::path(sk::test::ScratchDir()) / (std::string("ledger_") + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
         std::string script = std::string(SHOPKEEPER_CONTENT_DIR) + "/../scripts/play/" + name + ".json";

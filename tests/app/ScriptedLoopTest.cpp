@@ -1,3 +1,4 @@
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path RunScript(const std::string& name, int frames) {
-    fs::path dir = fs::path(::testing::TempDir()) / ("loop_" + name);
+    fs::path dir = fs::path(sk::test::ScratchDir()) / ("loop_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::string script = std::string(SHOPKEEPER_CONTENT_DIR) + "/../scripts/play/" + name + ".json";

@@ -1,6 +1,7 @@
 // Plays the game in a window under a display with a script and checks the
 // saved screenshot for faults a player would see: the purse drawn over by the
 // world, an upgrade item showing neither a price nor a video mark.
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 
 #ifdef SHOPKEEPER_HAS_WINDOW
@@ -41,7 +42,7 @@ bool HasDisplay() {
 // load, so the scripts wait long after their walks and `frames` leaves room.
 Picture Play(const std::string& name, const std::string& script, int frames) {
     // Its own folder per test process: other runs of the suite may play at the same time.
-    fs::path dir = fs::path(::testing::TempDir()) / ("shot_" + std::to_string(::getpid()) + "_" + name);
+    fs::path dir = fs::path(sk::test::ScratchDir()) / ("shot_" + std::to_string(::getpid()) + "_" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "script.json") << script;

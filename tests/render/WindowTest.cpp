@@ -1,5 +1,6 @@
 // Draws a small scene into a real window and reads the picture back. Runs
 // under a display (xvfb-run -a); without one the drawing tests skip.
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 
 #ifdef SHOPKEEPER_HAS_WINDOW
@@ -81,7 +82,7 @@ protected:
     }
 
     std::string Shot(const char* name) {
-        auto path = std::filesystem::temp_directory_path() / name;
+        auto path = std::filesystem::path(sk::test::ScratchDir()) / name;
         return path.string();
     }
 
@@ -198,7 +199,7 @@ TEST(WindowWithoutDisplay, OpenFailsWithAReason) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
     EXPECT_FALSE(w.IsOpen());
-    EXPECT_FALSE(w.SaveScreenshot("/tmp/never.png"));
+    EXPECT_FALSE(w.SaveScreenshot(sk::test::ScratchDir() + "never.png"));
     if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
     if (!savedWayland.empty()) setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
 }

@@ -1,3 +1,4 @@
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -34,7 +35,7 @@ public:
 };
 
 struct Forms {
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("forms_content_" + (std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::path dir = std::filesystem::path(sk::test::ScratchDir()) / ("forms_content_" + (std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     Engine engine;
     ContentResolver resolver{dir.string()};
     ContentLoader loader{resolver};

@@ -1,3 +1,4 @@
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +34,7 @@ const char* kLoadingAsset = "Assets/GameMain/UI/UIForms/LoadingForm";
 std::string LevelAsset(int level) { return "Assets/GameMain/Scenes/level_" + std::to_string(level); }
 
 std::string FreshSave(const std::string& name) {
-    std::string p = ::testing::TempDir() + name;
+    std::string p = sk::test::ScratchDir() + name;
     for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(p + ext);
     return p;
 }
@@ -230,7 +231,7 @@ TEST_F(LevelChange, GoingBackToLevelOneStartsAtItsReturnPoint) {
     app->Shutdown();
     app.reset();
     GameEntry::Reset();
-    app = std::make_unique<GameApp>(AppOptions{SHOPKEEPER_CONTENT_DIR, ::testing::TempDir() + "two_to_one.db"});
+    app = std::make_unique<GameApp>(AppOptions{SHOPKEEPER_CONTENT_DIR, sk::test::ScratchDir() + "two_to_one.db"});
     ASSERT_TRUE(app->Boot(nullptr));
     ASSERT_TRUE(RunUntil([&] { return Game() != nullptr; }, 300));
     EXPECT_EQ(Game()->Level, 1);

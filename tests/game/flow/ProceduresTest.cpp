@@ -1,3 +1,4 @@
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +17,7 @@ using namespace sk::game;
 
 namespace {
 std::string FreshSave(const std::string& name) {
-    std::string p = ::testing::TempDir() + name;
+    std::string p = sk::test::ScratchDir() + name;
     for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(p + ext);
     return p;
 }

@@ -1,6 +1,7 @@
 // The new-player guide on the shipped first level: where a saved step starts
 // it, what each step reveals, the whole walk from the first customer to the
 // VIP zone, and its end on leaving the level.
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,7 +33,7 @@ namespace {
 constexpr float kDt = 1.0f / 60;
 
 std::string FreshSave(const std::string& name) {
-    std::string p = ::testing::TempDir() + name;
+    std::string p = sk::test::ScratchDir() + name;
     for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(p + ext);
     return p;
 }

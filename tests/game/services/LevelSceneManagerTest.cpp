@@ -1,3 +1,4 @@
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +17,7 @@ using sk::test::TestWorld;
 
 class TinyScenes : public ::testing::Test {
 protected:
-    std::string dir = ::testing::TempDir() + "tiny_scenes_" + std::to_string(::getpid()) + "_" +
+    std::string dir = sk::test::ScratchDir() + "tiny_scenes_" + std::to_string(::getpid()) + "_" +
                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
     void SetUp() override {
         std::filesystem::create_directories(dir + "/Scenes");

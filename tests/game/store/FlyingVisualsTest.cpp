@@ -1,5 +1,6 @@
 // Flights of packages and money, tips, the HUD money effects, the guide
 // arrow, one-shot particles and the play-area boundary.
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -206,7 +207,7 @@ struct HudTest : ::testing::Test {
 
     void SetUp() override {
         ComponentRegistry::Instance().Register<TestMoneyForm>("TestMoneyForm");
-        dir = std::filesystem::path(::testing::TempDir()) /
+        dir = std::filesystem::path(sk::test::ScratchDir()) /
               ("hud_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(dir / "UI" / "UIForms");
         json form = {{"object",

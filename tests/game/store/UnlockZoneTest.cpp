@@ -1,5 +1,6 @@
 // Unlock zones (paying a function's price by standing still in it) and form
 // zones (lingering opens a panel, leaving closes it).
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -265,7 +266,7 @@ TEST(UnlockZone, LeavingPausesAndComingBackPaysOn) {
 
 TEST(UnlockZone, ReloadShowsTheFullPriceAgain) {
     std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("sk_unlockzone_" + std::to_string(getpid()) + ".db");
+        std::filesystem::path(sk::test::ScratchDir()) / ("sk_unlockzone_" + std::to_string(getpid()) + ".db");
     std::filesystem::remove(file);
     {
         Shop s(ShopScene(500), 0, SettingsStore::Open(file.string()));
@@ -408,7 +409,7 @@ struct FormZoneWorld {
     OpenUIComponent* zone = nullptr;
 
     FormZoneWorld(int formId, int interval, int functionId) {
-        root = std::filesystem::temp_directory_path() / ("sk_formzone_" + std::to_string(getpid()));
+        root = std::filesystem::path(sk::test::ScratchDir()) / ("sk_formzone_" + std::to_string(getpid()));
         std::filesystem::create_directories(root / "DataTables");
         std::filesystem::create_directories(root / "UI/UIForms");
         std::ofstream(root / "DataTables/UIForm.json") << R"({"rows": [

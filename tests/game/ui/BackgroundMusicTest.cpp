@@ -1,3 +1,4 @@
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,7 +23,7 @@ TEST(BackgroundMusic, IsAnAudibleLoopThatStartsAndEndsInSilence) {
 
 TEST(BackgroundMusic, WritesAPlayableWavOnlyWhenMissing) {
     namespace fs = std::filesystem;
-    fs::path p = fs::path(::testing::TempDir()) / ("music_test_" + (std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name())) / "bgm_1.wav";
+    fs::path p = fs::path(sk::test::ScratchDir()) / ("music_test_" + (std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name())) / "bgm_1.wav";
     fs::remove(p);
     ASSERT_TRUE(BackgroundMusic::EnsureWav(p.string()));
     std::ifstream f(p, std::ios::binary);

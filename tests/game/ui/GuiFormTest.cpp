@@ -1,3 +1,4 @@
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -70,7 +71,7 @@ TEST(GuiForm, InitAddsWhatAFormNeedsAndStretchesIt) {
 
 TEST(GuiForm, LabelsAreLocalisedAndTakeTheLanguagesMaterialByName) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(::testing::TempDir()) / ("gui_loc_" + (std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::path dir = fs::path(sk::test::ScratchDir()) / ("gui_loc_" + (std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(dir / "Localization");
     std::ofstream(dir / "Localization" / "zh-CN.json") << R"({"texts": {"UI.Hello": "你好"}})";
     std::ofstream(dir / "Localization" / "en.json") << R"({"texts": {"UI.Hello": "Hello"}})";

@@ -1,6 +1,7 @@
 // The seven shipped levels, each started headless from a save that stands in
 // it: every level is its own store, the stores grow and get dearer level by
 // level, the exits chain 1 to 7, and every level carries its effects.
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,7 +37,7 @@ constexpr float kDt = 1.0f / 60;
 constexpr int kLevels = 7;
 
 std::string FreshSave(const std::string& name) {
-    std::string p = ::testing::TempDir() + name;
+    std::string p = sk::test::ScratchDir() + name;
     for (const char* ext : {"", "-wal", "-shm"}) std::filesystem::remove(p + ext);
     return p;
 }
