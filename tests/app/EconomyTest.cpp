@@ -1,3 +1,4 @@
+#include "support/Scratch.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -62,7 +63,7 @@ TEST(Economy, EveryExtraMoneyTierPaysMoreBundlesAGood) {
 // first minute, out through the exit after 15 to 30 minutes; the report
 // writes its CSV every 10 s, its chart and its summary.
 TEST(Economy, TheBotBuysWithinAMinuteAndLeavesLevelOneInFifteenToThirtyMinutes) {
-    fs::path dir = fs::path(::testing::TempDir()) / "economy_report";
+    fs::path dir = fs::path(sk::test::ScratchDir()) / "economy_report";
     std::string summary = Report(dir, "--minutes 32 --seed 5");
     std::ifstream csv(dir / "report.csv");
     std::string header;
