@@ -1,7 +1,11 @@
 #include "game/ui/PanelPurchase.h"
 
+#include <cmath>
+#include <memory>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/UIElements.h"
 #include "game/services/ADComponent.h"
 #include "game/services/GameEntry.h"
@@ -34,13 +38,37 @@ void PanelPurchase::ShowVideoMarker(Button* button, bool shown) {
         }
 }
 
+void PanelPurchase::Shake(Button* button) {
+    RectTransform* rect = button ? button->gameObject().GetComponent<RectTransform>() : nullptr;
+    if (!rect) return;
+    Tweens::KillTarget(rect, true);
+    const float rest = rect->AnchoredPosition.x;
+    auto phase = std::make_shared<float>(0.0f);
+    Ref<Component> handle(rect);
+    Tweens::To([phase] { return *phase; },
+               [phase, handle, rest](float t) {
+                   *phase = t;
+                   auto* r = static_cast<RectTransform*>(handle.Get());
+                   if (!r) return;
+                   // Three swings of 12 px, dying away; at the end exactly at rest.
+                   const float swing = t >= 1 ? 0.0f : 12.0f * std::sin(t * 6.0f * 3.14159265f) * (1 - t);
+                   r->AnchoredPosition.x = rest + swing;
+               },
+               1.0f, ShakeSeconds)
+        .SetEase(Ease::Linear)
+        .SetTarget(rect);
+}
+
 PanelPurchase::Result PanelPurchase::Buy(CharacterComponent* purse, const Item& item, Grant grant, Grant rebuild) {
     if (!purse) {
         Log::Warning("{}: no player to pay with", item.Panel);
         return Result::Unavailable;
     }
     if (TooDear(purse, item.Price)) {
-        if (!item.VideoWhenTooDear) return Result::TooDear;
+        if (!item.VideoWhenTooDear) {
+            Shake(item.ItemButton);
+            return Result::TooDear;
+        }
         return WatchVideo(item.Panel, std::move(grant), std::move(rebuild));
     }
     if (!Charge(*purse, item.Price, item.Pay)) {

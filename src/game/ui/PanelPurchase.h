@@ -52,9 +52,16 @@ struct PanelPurchase {
     // an item the purse cannot pay.
     static void ShowVideoMarker(Button* button, bool shown);
 
+    // Shakes an item sideways for a moment (0.4 s): the answer to a press on
+    // an item the purse cannot pay that offers nothing instead. A shake that
+    // is still running ends at rest first, so presses never walk the item off.
+    static void Shake(Button* button);
+    static constexpr float ShakeSeconds = 0.4f;
+
     // Sells `item`: money when the purse covers it, else a video when the
     // item offers one. `grant` runs once the item is earned; `rebuild` right
-    // after it (it checks for itself whether the panel is still there).
+    // after it (it checks for itself whether the panel is still there). An
+    // item too dear without a video shakes.
     static Result Buy(CharacterComponent* purse, const Item& item, Grant grant, Grant rebuild);
     // Asks for a rewarded video whatever the purse holds (the video-only items).
     static Result WatchVideo(const char* panel, Grant grant, Grant rebuild);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "game/ui/GuiForm.h"
@@ -47,6 +48,14 @@ public:
     static std::optional<ChargeLevel> NextChargeLevel(const std::vector<ChargeLevel>& tiers, float current);
     static std::optional<SpeedConfig> NextSpeed(const std::vector<SpeedConfig>& tiers, float current);
 
+    // The line under an item's caption. `doesKey` names what the item does,
+    // written with {0} for the value now and {1} for the value it buys; a
+    // hired item reads "Hired", a family with nothing left "Max {0}".
+    // `lookup` turns a text key into the player's language.
+    static std::string ItemText(const std::function<std::string(const std::string&)>& lookup,
+                                const std::string& doesKey, const std::string& current,
+                                const std::optional<std::string>& next, bool hired);
+
     // Re-reads the store and the player, recomputes every offer and the buttons.
     void InitData();
     void UpdateButtonState();
@@ -72,6 +81,8 @@ public:
 
 private:
     void BindButtons();
+    // Marks the open tab as selected and the other as not.
+    void ShowTabs();
     // Sells one item through the panels' shared rules (charged at once);
     // `apply` gives it to the store world that was open at the click.
     PanelPurchase::Result Sell(int64_t price, Button* button, bool videoWhenTooDear,

@@ -57,6 +57,13 @@ struct PanelWorld : test::TestWorld {
         Transform* m = b ? b->transform().Find("VideoButton") : nullptr;
         return m && m->gameObject().ActiveSelf();
     }
+    // The line under the caption of the card holding `b`.
+    static std::string Info(Button* b) {
+        Transform* info = b ? b->transform().Parent()->Find("Info") : nullptr;
+        Text* text = info ? info->gameObject().GetComponent<Text>() : nullptr;
+        return text ? text->Value : "<no Info line>";
+    }
+    static float X(Button* b) { return b->gameObject().GetComponent<RectTransform>()->AnchoredPosition.x; }
 };
 
 }  // namespace
@@ -326,4 +333,101 @@ TEST(BackKey, WithoutAHostItClosesTheTopmostPanelAndInsideOneItIsTheHostsToDecid
         EXPECT_EQ(w.forms->HasUIForm(*id), inHost) << (inHost ? "inside a host" : "no host");
         EXPECT_TRUE(test::HostCalled("xxBackPressed()"));  // passed on either way
     }
+}
+
+TEST(UpgradeItemText, SaysWhatItDoesNowAndNextOrThatItIsDone) {
+    const auto lookup = [](const std::string& key) -> std::string {
+        if (key == "UI.Upgrade.Hired") return "Hired";
+        if (key == "UI.Upgrade.Max") return "Max {0}";
+        if (key == "Carry") return "Carry {0} > {1}";
+        if (key == "Twice") return "{0}/{0} > {1}/{1}";
+        return "Works the till";
+    };
+    struct Case {
+        std::string key, current;
+        std::optional<std::string> next;
+        bool hired;
+        std::string shown;
+    };
+    for (const Case& c : {Case{"Carry", "6", "10", false, "Carry 6 > 10"}, Case{"Carry", "14", std::nullopt, false, "Max 14"},
+                          Case{"Till", "", "", false, "Works the till"}, Case{"Till", "", "", true, "Hired"},
+                          // hired wins over a value left to buy
+                          Case{"Carry", "6", "10", true, "Hired"},
+                          // every mark is filled, and a value holding a mark is not filled again
+                          Case{"Twice", "1", "2", false, "1/1 > 2/2"}, Case{"Carry", "{1}", "3", false, "Carry {1} > 3"}}) {
+        EXPECT_EQ(UpgradeForm::ItemText(lookup, c.key, c.current, c.next, c.hired), c.shown) << c.key << " " << c.current;
+    }
+}
+
+TEST(UpgradePanel, EveryItemSaysWhatItDoesAndWhenItIsDone) {
+    PanelWorld w;
+    w.SetMoney(300);
+    w.settings->SetInt(Constant::Setting::MaxCapacity, 14);  // the last capacity tier
+    UpgradeForm* f = w.Open();
+    ASSERT_NE(f, nullptr);
+    struct Line {
+        Button* button;
+        std::string shown;
+    };
+    auto check = [&](std::initializer_list<Line> lines) {
+        for (const Line& l : lines) EXPECT_EQ(PanelWorld::Info(l.button), l.shown) << l.button->gameObject().name();
+    };
+    check({{f->CashierButton.Get(), "Works the till"},
+           {f->Assistant1Button.Get(), "Stocks shelves"},
+           {f->Assistant4VideoButton.Get(), "Stocks shelves"},
+           {f->UpgradeCapacityButton.Get(), "Max 14"},
+           {f->UpgradeChargeSpeedButton.Get(), "Pick-up 0.5s > 0.35s"},
+           {f->UpgradeAssistantSpeedButton.Get(), "Speed 2.5 > 3.5"},
+           {f->UpgradeAssistantCapacityButton.Get(), "Carry 3 > 5"}});
+    f->CashierButton->Click();
+    ASSERT_TRUE(w.game->IsUnlocked(20));
+    check({{f->CashierButton.Get(), "Hired"}, {f->Assistant1Button.Get(), "Stocks shelves"}});
+}
+
+TEST(UpgradePanel, ATooDearCashierShakesAndGrantsNothing) {
+    PanelWorld w;
+    w.SetMoney(299);
+    UpgradeForm* f = w.Open();
+    ASSERT_NE(f, nullptr);
+    Button* cashier = f->CashierButton.Get();
+    const float rest = PanelWorld::X(cashier);
+    cashier->Click();
+    w.Step(5);
+    EXPECT_NE(PanelWorld::X(cashier), rest) << "the cashier should shake";
+    // Pressed again mid-shake: the shake starts over from rest, never drifting.
+    cashier->Click();
+    w.Step(60);
+    EXPECT_FLOAT_EQ(PanelWorld::X(cashier), rest);
+    EXPECT_EQ(w.player->Money, 299);
+    EXPECT_FALSE(w.game->IsUnlocked(20));
+    EXPECT_EQ(w.game->Cashier.Get(), nullptr);
+
+    // An item that offers a video does not shake; it asks for the video.
+    w.SetMoney(0);
+    f->InitData();
+    const float assistantRest = PanelWorld::X(f->Assistant1Button.Get());
+    f->Assistant1Button->Click();
+    w.Step(5);
+    EXPECT_FLOAT_EQ(PanelWorld::X(f->Assistant1Button.Get()), assistantRest);
+    EXPECT_TRUE(MyAndroid::HasPendingVideo("myVideoTag"));
+}
+
+TEST(UpgradePanel, TheOpenTabShowsSelectedAndItsBadgeClears) {
+    PanelWorld w;
+    w.SetMoney(120);  // pays the capacity item on the second tab
+    UpgradeForm* f = w.Open();
+    ASSERT_NE(f, nullptr);
+    auto colour = [](Button* tab) { return tab->gameObject().GetComponent<Image>()->Color; };
+    EXPECT_TRUE(f->Tab2Pointer->ActiveSelf());
+    EXPECT_NE(colour(f->Tab1Button.Get()), colour(f->Tab2Button.Get()));
+    const Color selected = colour(f->Tab1Button.Get());
+    f->Tab2Button->Click();
+    EXPECT_EQ(colour(f->Tab2Button.Get()), selected);
+    EXPECT_NE(colour(f->Tab1Button.Get()), selected);
+    EXPECT_FALSE(f->Tab2Pointer->ActiveSelf()) << "the badge stays on the open tab";
+    f->InitData();  // a rebuild while the tab is open keeps it clear
+    EXPECT_FALSE(f->Tab2Pointer->ActiveSelf());
+    f->Tab1Button->Click();
+    EXPECT_TRUE(f->Tab2Pointer->ActiveSelf());
+    EXPECT_EQ(colour(f->Tab1Button.Get()), selected);
 }
