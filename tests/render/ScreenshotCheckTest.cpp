@@ -38,8 +38,10 @@ bool HasDisplay() {
 }
 
 // Runs the game for `frames` frames with `script` and returns its last frame.
-// The level loads over a number of frames that depends on the machine's
-// load, so the scripts wait long after their walks and `frames` leaves room.
+// A scripted run in a window steps fixed frames with the level's navigation
+// baked in the frame, so frame N shows the same moment of play on a busy
+// machine as on an idle one; the scripts wait long after their walks and
+// `frames` leaves room.
 Picture Play(const std::string& name, const std::string& script, int frames) {
     // Its own folder per test process: other runs of the suite may play at the same time.
     fs::path dir = fs::path(sk::test::ScratchDir()) / ("shot_" + std::to_string(::getpid()) + "_" + name);

@@ -10,10 +10,13 @@ using namespace navtest;
 
 namespace {
 
-// Steps the world until the worker's mesh has arrived (or about ten seconds went by).
+// Steps the world until the worker's mesh has arrived. The worker shares the
+// machine with whatever else runs, so the bound is a generous two minutes of
+// real time, not a count of frames.
 int StepUntilBaked(Engine& e, NavWorld& nav) {
     int frames = 0;
-    for (; frames < 10000 && (nav.BakePending() || !nav.HasMesh()); ++frames) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (; (nav.BakePending() || !nav.HasMesh()) && std::chrono::steady_clock::now() < until; ++frames) {
         e.Frame(kFrame);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
