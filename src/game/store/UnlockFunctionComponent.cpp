@@ -1,5 +1,6 @@
 #include "game/store/UnlockFunctionComponent.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/scene3d/ParticleSystem.h"
 #include "game/services/Extensions.h"
 #include "game/model/Constant.h"
@@ -61,6 +63,33 @@ void UnlockFunctionComponent::OnTriggerStay(Collider& other) {
     StartPayment();
 }
 
+float UnlockFunctionComponent::PaidShare() const {
+    IStoreContext* store = GameEntry::Store;
+    const LockedFunctionConfig* cfg = store ? store->FindLockedFunction(Id) : nullptr;
+    if (m_Unlocked || Price <= 0) return 1;
+    // The configured price is the whole; a plate paid into in an earlier
+    // session keeps its lower price, so its ring starts part full.
+    const int64_t whole = cfg && cfg->Price >= Price ? cfg->Price : Price + m_PaidIn;
+    return whole > 0 ? std::clamp(1.0f - static_cast<float>(Price) / static_cast<float>(whole), 0.0f, 1.0f) : 1.0f;
+}
+
+void UnlockFunctionComponent::ShowPaidShare() {
+    if (!m_PayRing) {
+        Scene* scene = gameObject().scene();
+        if (!scene) return;
+        GameObject* ring = scene->CreateGameObject("PayRing", &gameObject());
+        // Just outside the 2 m plate, a hair above it.
+        ring->transform().SetLocalPosition({0, 0.02f, 0});
+        ring->transform().SetLocalScale({2.3f, 1, 2.3f});
+        MeshRenderer* r = ring->AddComponent<MeshRenderer>();
+        r->Mesh = PrimitiveShape::Ring;
+        r->Color = Color::Hex(0x3fbf4f);
+        r->CastShadows = false;
+        m_PayRing = Ref<MeshRenderer>(r);
+    }
+    m_PayRing->SetFloat("_Angle", PaidShare() * FullRingAngle);
+}
+
 void UnlockFunctionComponent::StartPayment() {
     CharacterComponent* purse = Purse();
     int64_t t = purse ? purse->TempMoney : 0;
@@ -89,6 +118,7 @@ void UnlockFunctionComponent::SetPrice(int64_t x) {
     }
     m_PaidIn += Price - x;
     Price = x;
+    ShowPaidShare();
     if (TextMesh* label = PriceLabel.Get())
         label->Text = Extensions::FormatNumber(x, 1) + Constant::GameData::DollarLabelText;
     // Paid in full: the function is the player's now, even if the player steps
@@ -108,6 +138,8 @@ void UnlockFunctionComponent::Unlock() {
     IStoreContext* store = GameEntry::Store;
     if (!store) return;
     m_Unlocked = true;
+    // The plate's work is done; its ring goes with it.
+    if (MeshRenderer* ring = m_PayRing.Get()) ring->gameObject().SetActive(false);
     // What was paid in is spent now; the plate holds nothing any more.
     MoneyLedger::Purchase(m_PaidIn);
     m_PaidIn = 0;
@@ -127,7 +159,7 @@ void UnlockFunctionComponent::Unlock() {
         }
         target->transform().SetLocalScale({GrowFromScale, GrowFromScale, GrowFromScale});
         Tweens::NewSequence()
-            .Append(DOScale(target->transform(), 1.0f, GrowSeconds))
+            .Append(DOScale(target->transform(), 1.0f, GrowSeconds).SetEase(Ease::OutBack))
             .AppendInterval(CollidersOffSeconds)
             .AppendCallback([boxes = std::move(boxes)] {
                 for (auto& [box, enabled] : boxes)

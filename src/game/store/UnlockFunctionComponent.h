@@ -8,6 +8,7 @@
 #include "game/store/ActivityBaseComponent.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/scene3d/MeshRenderer.h"
 #include "engine/scene3d/TextMesh.h"
 #include "engine/tween/Tween.h"
 
@@ -24,6 +25,7 @@ public:
     static constexpr float LabelScaleSeconds = 0.2f;
     // The unlocked object grows from this scale to full size ...
     static constexpr float GrowFromScale = 0.1f;
+    // (overshooting a little before it settles, so it pops in)
     static constexpr float GrowSeconds = 0.3f;
     // ... and its box colliders come back this long after it is full size.
     static constexpr float CollidersOffSeconds = 2.0f;
@@ -45,6 +47,11 @@ public:
     bool Unlocked() const { return m_Unlocked; }
     // Money paid into this zone and not yet spent on its function.
     int64_t PaidIn() const { return m_PaidIn; }
+    // How much of the configured price is paid, 0 to 1; the green ring
+    // round the plate ("PayRing", made at the first payment) shows it.
+    float PaidShare() const;
+    MeshRenderer* PayRing() const { return m_PayRing.Get(); }
+    static constexpr float FullRingAngle = 361.0f;
 
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerStay(Collider& other) override;
@@ -59,9 +66,11 @@ public:
 private:
     void StartPayment();
     void SetPrice(int64_t price);
+    void ShowPaidShare();
 
     // The player that entered last; its Moving flag holds the payment back.
     Ref<Component> m_Player;  // the steered figure in the zone
+    Ref<MeshRenderer> m_PayRing;
     Tween m_PaymentTween;
     Vector3 m_LabelScale{1, 1, 1};
     Vector3 m_LastPosition{};

@@ -521,3 +521,35 @@ TEST(FormZone, MissingRowOrPanelIsReported) {
         EXPECT_EQ(f.zone->TriggerTick, 0);
     }
 }
+
+TEST(UnlockZone, ARingFillsAsThePlayerPaysAndTheFixturePopsIn) {
+    Shop s(ShopScene(500), 800);
+    UnlockFunctionComponent* zone = s.Unlock();
+    EXPECT_EQ(zone->PayRing(), nullptr) << "no ring before anything is paid";
+    s.StandOn(s.Zone());
+    s.w.Step(1, kStep);  // enter
+    s.w.Step(20, kStep);
+    s.Leave();
+    s.w.Step(1, kStep);
+    const int64_t reached = zone->Price;
+    ASSERT_GT(reached, 0);
+    ASSERT_LT(reached, 500);
+    MeshRenderer* ring = zone->PayRing();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->Mesh, PrimitiveShape::Ring);
+    EXPECT_NEAR(ring->GetFloat("_Angle"), (500 - reached) / 500.0f * UnlockFunctionComponent::FullRingAngle, 0.01f);
+    EXPECT_TRUE(ring->gameObject().ActiveInHierarchy()) << "the ring keeps what was paid while the player is away";
+
+    s.StandOn(s.Zone());
+    s.w.Step(2, kStep);
+    GameObject* shelf = s.Shelf();
+    float biggest = 0;
+    for (int i = 0; i < 120; ++i) {
+        s.w.Step(1, kStep);
+        if (s.game->IsUnlocked(2)) biggest = std::max(biggest, shelf->transform().LocalScale().x);
+    }
+    ASSERT_TRUE(s.game->IsUnlocked(2));
+    EXPECT_GT(biggest, 1.02f) << "the fixture overshoots as it pops in";
+    EXPECT_FLOAT_EQ(shelf->transform().LocalScale().x, 1.0f);
+    EXPECT_FALSE(ring->gameObject().ActiveInHierarchy()) << "an unlocked plate shows no ring";
+}
