@@ -38,6 +38,18 @@ void PanelPurchase::ShowVideoMarker(Button* button, bool shown) {
         }
 }
 
+void PanelPurchase::ShowTabs(Button* tab1, Button* tab2, bool secondOpen) {
+    auto paint = [](Button* tab, bool open) {
+        if (!tab) return;
+        if (auto* image = tab->gameObject().GetComponent<Image>())
+            image->Color = open ? Color::Hex(0xf0a33a) : Color::Hex(0xe8d8bf);
+        if (auto* label = tab->gameObject().GetComponentInChildren<Text>(true))
+            label->Color = open ? Color::White() : Color::Hex(0x9a7a55);
+    };
+    paint(tab1, !secondOpen);
+    paint(tab2, secondOpen);
+}
+
 void PanelPurchase::Shake(Button* button) {
     RectTransform* rect = button ? button->gameObject().GetComponent<RectTransform>() : nullptr;
     if (!rect) return;

@@ -52,6 +52,10 @@ struct PanelPurchase {
     // an item the purse cannot pay.
     static void ShowVideoMarker(Button* button, bool shown);
 
+    // Paints a panel's two tab buttons: the open one in the panels' orange
+    // with white letters, the other pale with brown letters.
+    static void ShowTabs(Button* tab1, Button* tab2, bool secondOpen);
+
     // Shakes an item sideways for a moment (0.4 s): the answer to a press on
     // an item the purse cannot pay that offers nothing instead. A shake that
     // is still running ends at rest first, so presses never walk the item off.

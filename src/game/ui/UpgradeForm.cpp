@@ -277,16 +277,7 @@ void UpgradeForm::OnCloseButtonClick() {
 }
 
 void UpgradeForm::ShowTabs() {
-    // The open tab in the panel's orange with white letters, the other one pale.
-    auto paint = [](Button* tab, bool open) {
-        if (!tab) return;
-        if (auto* image = tab->gameObject().GetComponent<Image>())
-            image->Color = open ? Color::Hex(0xf0a33a) : Color::Hex(0xe8d8bf);
-        if (auto* label = tab->gameObject().GetComponentInChildren<Text>(true))
-            label->Color = open ? Color::White() : Color::Hex(0x9a7a55);
-    };
-    paint(Tab1Button.Get(), !Tab2 || !Tab2->ActiveSelf());
-    paint(Tab2Button.Get(), Tab2 && Tab2->ActiveSelf());
+    PanelPurchase::ShowTabs(Tab1Button.Get(), Tab2Button.Get(), Tab2 && Tab2->ActiveSelf());
 }
 
 void UpgradeForm::OnTab1ButtonClick() {

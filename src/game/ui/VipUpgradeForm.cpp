@@ -141,6 +141,7 @@ void VipUpgradeForm::InitData() {
     ShowOffer(UpgradeCapacityButton.Get(), UpgradeCapacityPriceLabel.Get(), OfferPrice(Item::CustomerCapacity));
     ShowOffer(UpgradeSpeedButton.Get(), UpgradeSpeedPriceLabel.Get(), OfferPrice(Item::CustomerSpeed));
     ShowOffer(UpgradeExtraMoneyButton.Get(), UpgradeExtraMoneyPriceLabel.Get(), OfferPrice(Item::ExtraMoney));
+    PanelPurchase::ShowTabs(Tab1Button.Get(), Tab2Button.Get(), Tab2 && Tab2->ActiveSelf());
     UpdateButtonState();
 }
 

@@ -239,6 +239,17 @@ TEST(VipUpgradeForm, TabsSwapPagesAndRecomputeTheMarkers) {
     EXPECT_FALSE(v.form->Tab2->ActiveSelf());
 }
 
+TEST(VipUpgradeForm, TheOpenTabShowsSelected) {
+    VipWorld v(0);
+    ASSERT_NE(v.form, nullptr);
+    auto colour = [](Button* tab) { return tab->gameObject().GetComponent<Image>()->Color; };
+    const Color selected = colour(v.form->Tab1Button.Get());
+    EXPECT_NE(colour(v.form->Tab2Button.Get()), selected);
+    v.form->Tab2Button->Click();
+    EXPECT_EQ(colour(v.form->Tab2Button.Get()), selected);
+    EXPECT_NE(colour(v.form->Tab1Button.Get()), selected);
+}
+
 TEST(VipUpgradeForm, CloseButtonClosesInTheSameFrame) {
     VipWorld v(0);
     ASSERT_NE(v.form, nullptr);
