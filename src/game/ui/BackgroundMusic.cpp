@@ -1,4 +1,5 @@
 #include "game/ui/BackgroundMusic.h"
+#include "game/ui/WavFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,25 +45,7 @@ bool BackgroundMusic::WriteWav(const std::string& path) {
     std::vector<int16_t> pcm = Synthesize();
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::ofstream f(path, std::ios::binary);
-    if (!f) return false;
-    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    uint32_t bytes = static_cast<uint32_t>(pcm.size() * 2);
-    f.write("RIFF", 4);
-    u32(36 + bytes);
-    f.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(SampleRate);
-    u32(SampleRate * 2);
-    u16(2);
-    u16(16);
-    f.write("data", 4);
-    u32(bytes);
-    f.write(reinterpret_cast<const char*>(pcm.data()), bytes);
-    return static_cast<bool>(f);
+    return WriteMonoWav(path, pcm, SampleRate);
 }
 
 bool BackgroundMusic::EnsureWav(const std::string& path) {

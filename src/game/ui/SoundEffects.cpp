@@ -1,4 +1,5 @@
 #include "game/ui/SoundEffects.h"
+#include "game/ui/WavFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,27 +56,6 @@ std::vector<int16_t> ToPcm(const std::vector<float>& in) {
     return out;
 }
 
-bool Write(const std::string& path, const std::vector<int16_t>& pcm) {
-    std::ofstream f(path, std::ios::binary);
-    if (!f) return false;
-    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    uint32_t bytes = static_cast<uint32_t>(pcm.size() * 2);
-    f.write("RIFF", 4);
-    u32(36 + bytes);
-    f.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(SoundEffects::SampleRate);
-    u32(SoundEffects::SampleRate * 2);
-    u16(2);
-    u16(16);
-    f.write("data", 4);
-    u32(bytes);
-    f.write(reinterpret_cast<const char*>(pcm.data()), bytes);
-    return static_cast<bool>(f);
-}
 
 }  // namespace
 
@@ -118,7 +98,7 @@ bool SoundEffects::EnsureWavs(const std::string& dir) {
     for (const std::string& name : Names()) {
         std::string path = (std::filesystem::path(dir) / (name + ".wav")).string();
         if (std::filesystem::exists(path, ec)) continue;
-        ok = Write(path, Synthesize(name)) && ok;
+        ok = WriteMonoWav(path, Synthesize(name), SoundEffects::SampleRate) && ok;
     }
     return ok;
 }
