@@ -12,6 +12,7 @@
 #include "game/store/CharacterComponent.h"
 #include "game/world/ShoppingGame.h"
 #include "game/model/MoneyLedger.h"
+#include "game/ui/PanelItem.h"
 
 namespace sk::game {
 
@@ -27,15 +28,8 @@ bool Charge(CharacterComponent& purse, int64_t price, PanelPurchase::Shown shown
 
 }  // namespace
 
-bool PanelPurchase::TooDear(const CharacterComponent* purse, int64_t price) { return !purse || purse->Money < price; }
-
-void PanelPurchase::ShowVideoMarker(Button* button, bool shown) {
-    if (!button) return;
-    for (auto& child : button->gameObject().Children())
-        if (child->name() == "VideoButton") {
-            child->SetActive(shown);
-            return;
-        }
+bool PanelPurchase::TooDear(const CharacterComponent* purse, int64_t price) {
+    return !purse || purse->Money < price || purse->TempMoney < price;
 }
 
 void PanelPurchase::ShowTabs(Button* tab1, Button* tab2, bool secondOpen) {
@@ -77,6 +71,8 @@ PanelPurchase::Result PanelPurchase::Buy(CharacterComponent* purse, const Item& 
         return Result::Unavailable;
     }
     if (TooDear(purse, item.Price)) {
+        // The panel may have been drawn while the purse could still pay.
+        PanelItem::ShowTooDear(item.ItemButton, true, item.VideoWhenTooDear);
         if (!item.VideoWhenTooDear) {
             Shake(item.ItemButton);
             return Result::TooDear;
@@ -85,7 +81,7 @@ PanelPurchase::Result PanelPurchase::Buy(CharacterComponent* purse, const Item& 
     }
     if (!Charge(*purse, item.Price, item.Pay)) {
         Log::Info("{}: the balance {} cannot pay {}", item.Panel, purse->TempMoney, item.Price);
-        ShowVideoMarker(item.ItemButton, true);
+        PanelItem::ShowTooDear(item.ItemButton, true, item.VideoWhenTooDear);
         return Result::Refused;
     }
     if (grant) grant();

@@ -1,9 +1,11 @@
 #pragma once
 // How the upgrade panels sell an item, one set of rules for all of them:
 // - with money: the purse is charged first and the item is granted only when
-//   the charge went through. A refused charge (the shown purse may still be
-//   counting down from the last purchase) grants nothing and marks the item
-//   too dear;
+//   the charge went through. A refused charge grants nothing and leaves the
+//   item shown too dear;
+// - an item is too dear while the purse on screen or the balance behind it
+//   is short of the price: while the purse counts down from a purchase it
+//   shows more than it holds, and the item must not look payable then;
 // - for a rewarded video, while the purse is short: the item is granted when
 //   the host answers that the video was watched, whether or not the panel is
 //   still open then. A grant therefore holds values and handles (the store
@@ -46,11 +48,9 @@ struct PanelPurchase {
 
     using Grant = std::function<void()>;
 
-    // Whether `price` is more than the purse the player sees. A missing purse pays nothing.
+    // Whether the purse cannot pay `price`: the purse the player sees or the
+    // balance behind it is short. A missing purse pays nothing.
     static bool TooDear(const CharacterComponent* purse, int64_t price);
-    // Shows or hides the "VideoButton" child of an item button: the marker of
-    // an item the purse cannot pay.
-    static void ShowVideoMarker(Button* button, bool shown);
 
     // Paints a panel's two tab buttons: the open one in the panels' orange
     // with white letters, the other pale with brown letters.

@@ -15,6 +15,7 @@
 #include "engine/framework/SettingsStore.h"
 #include "game/services/Extensions.h"
 #include "game/model/Constant.h"
+#include "game/ui/PanelItem.h"
 #include "game/ui/PanelPurchase.h"
 #include "game/world/ShoppingGame.h"
 
@@ -70,47 +71,12 @@ std::optional<Tier> Nearest(const std::vector<Tier>& tiers, Value current, Value
     return best ? std::optional<Tier>(*best) : std::nullopt;
 }
 
-std::string Translate(const std::string& key) {
-    return GameEntry::Localization && GameEntry::Localization->HasRawString(key) ? GameEntry::Localization->GetString(key)
-                                                                                  : key;
-}
-
-std::string Number(double value) { return fmt::format("{:g}", value); }
-
-// Fills {0} and {1} in one pass, so a value that itself reads "{1}" stays as it is.
-std::string Fill(const std::string& format, const std::string& first, const std::string& second) {
-    std::string out;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format.compare(i, 3, "{0}") == 0 || format.compare(i, 3, "{1}") == 0) {
-            out += format[i + 1] == '0' ? first : second;
-            i += 2;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
-}
-
-// The "Info" line of the card that holds `button`.
-void ShowInfo(Button* button, const std::string& text) {
-    Transform* card = button ? button->transform().Parent() : nullptr;
-    Transform* info = card ? card->Find("Info") : nullptr;
-    if (Text* label = info ? info->gameObject().GetComponent<Text>() : nullptr) label->Value = text;
-}
-
 void UnlockAssistant(ShoppingGame& game, int32_t id) {
     game.UnlockFunction(id);
     game.LoadAssistant(id);
 }
 
 }  // namespace
-
-std::string UpgradeForm::ItemText(const std::function<std::string(const std::string&)>& lookup,
-                                  const std::string& doesKey, const std::string& current,
-                                  const std::optional<std::string>& next, bool hired) {
-    if (hired) return lookup("UI.Upgrade.Hired");
-    return Fill(lookup(next ? doesKey : std::string("UI.Upgrade.Max")), current, next.value_or(""));
-}
 
 std::optional<CapacityConfig> UpgradeForm::NextCapacity(const std::vector<CapacityConfig>& tiers, int32_t current) {
     return Nearest(tiers, current, &CapacityConfig::Capacity, [](int32_t a, int32_t b) { return a > b; });
@@ -220,31 +186,26 @@ void UpgradeForm::InitData() {
     levelItem(AssistantCapacityConfig, UpgradeAssistantCapacityButton.Get(), UpgradeAssistantCapacityPriceLabel.Get());
 
     // What each item does, now and next, or that it is done.
-    auto hire = [&](Button* button, const char* key, bool hired) {
-        ShowInfo(button, ItemText(Translate, key, "", std::string(), hired));
-    };
-    hire(CashierButton.Get(), "UI.Upgrade.Info.Cashier", CashierConfig && game->IsUnlocked(CashierConfig->Id));
-    hire(Assistant1Button.Get(), "UI.Upgrade.Info.Assistant", AssistantConfig1 && game->IsUnlocked(AssistantConfig1->Id));
-    hire(Assistant2Button.Get(), "UI.Upgrade.Info.Assistant", AssistantConfig2 && game->IsUnlocked(AssistantConfig2->Id));
-    hire(Assistant3Button.Get(), "UI.Upgrade.Info.Assistant", AssistantConfig3 && game->IsUnlocked(AssistantConfig3->Id));
-    hire(Assistant4VideoButton.Get(), "UI.Upgrade.Info.Assistant", game->IsUnlocked(game->Assistant4Id));
-    hire(Assistant5VideoButton.Get(), "UI.Upgrade.Info.Assistant", game->IsUnlocked(game->Assistant5Id));
-    auto level = [&](Button* button, const char* key, double now, std::optional<double> next) {
-        ShowInfo(button, ItemText(Translate, key, Number(now), next ? std::optional(Number(*next)) : std::nullopt, false));
-    };
+    auto hired = [&](const auto& offer) { return offer && game->IsUnlocked(offer->Id); };
+    PanelItem::ShowHire(CashierButton.Get(), "UI.Upgrade.Info.Cashier", hired(CashierConfig));
+    PanelItem::ShowHire(Assistant1Button.Get(), "UI.Upgrade.Info.Assistant", hired(AssistantConfig1));
+    PanelItem::ShowHire(Assistant2Button.Get(), "UI.Upgrade.Info.Assistant", hired(AssistantConfig2));
+    PanelItem::ShowHire(Assistant3Button.Get(), "UI.Upgrade.Info.Assistant", hired(AssistantConfig3));
+    PanelItem::ShowHire(Assistant4VideoButton.Get(), "UI.Upgrade.Info.Assistant", game->IsUnlocked(game->Assistant4Id));
+    PanelItem::ShowHire(Assistant5VideoButton.Get(), "UI.Upgrade.Info.Assistant", game->IsUnlocked(game->Assistant5Id));
     auto value = [](const auto& offer, auto field) {
         return offer ? std::optional<double>((*offer).*field) : std::nullopt;
     };
     if (player) {
-        level(UpgradeCapacityButton.Get(), "UI.Upgrade.Info.PlayerCapacity", player->MaxCapacity,
-              value(PlayerCapacityConfig, &CapacityConfig::Capacity));
-        level(UpgradeChargeSpeedButton.Get(), "UI.Upgrade.Info.ChargeSpeed", player->ChargeSpeed,
-              value(ChargeSpeedConfig, &ChargeLevel::Speed));
+        PanelItem::ShowLevel(UpgradeCapacityButton.Get(), "UI.Upgrade.Info.PlayerCapacity", player->MaxCapacity,
+                             value(PlayerCapacityConfig, &CapacityConfig::Capacity));
+        PanelItem::ShowLevel(UpgradeChargeSpeedButton.Get(), "UI.Upgrade.Info.ChargeSpeed", player->ChargeSpeed,
+                             value(ChargeSpeedConfig, &ChargeLevel::Speed));
     }
-    level(UpgradeAssistantSpeedButton.Get(), "UI.Upgrade.Info.AssistantSpeed", game->AssistantSpeed,
-          value(AssistantSpeedConfig, &SpeedConfig::Speed));
-    level(UpgradeAssistantCapacityButton.Get(), "UI.Upgrade.Info.AssistantCapacity", game->AssistantCapacity,
-          value(AssistantCapacityConfig, &CapacityConfig::Capacity));
+    PanelItem::ShowLevel(UpgradeAssistantSpeedButton.Get(), "UI.Upgrade.Info.AssistantSpeed", game->AssistantSpeed,
+                         value(AssistantSpeedConfig, &SpeedConfig::Speed));
+    PanelItem::ShowLevel(UpgradeAssistantCapacityButton.Get(), "UI.Upgrade.Info.AssistantCapacity", game->AssistantCapacity,
+                         value(AssistantCapacityConfig, &CapacityConfig::Capacity));
 
     game->LoadCustomer();
     ShowTabs();
@@ -254,15 +215,16 @@ void UpgradeForm::InitData() {
 void UpgradeForm::UpdateButtonState() {
     if (Tab2Pointer) Tab2Pointer->SetActive(false);
     CharacterComponent* player = Player();
-    auto mark = [&](const auto& offer, Button* button, bool secondTab) {
+    // Too dear, every item but the cashier offers a video instead.
+    auto mark = [&](const auto& offer, Button* button, bool secondTab, bool videoWhenTooDear = true) {
         if (!offer) return;
         bool tooDear = PanelPurchase::TooDear(player, static_cast<int64_t>(offer->Price));
-        PanelPurchase::ShowVideoMarker(button, tooDear);
+        PanelItem::ShowTooDear(button, tooDear, videoWhenTooDear);
         // The badge calls the player to the other tab; on the open tab it has done its work.
         const bool tab2Open = Tab2 && Tab2->ActiveSelf();
         if (secondTab && !tooDear && !tab2Open && Tab2Pointer) Tab2Pointer->SetActive(true);
     };
-    mark(CashierConfig, CashierButton.Get(), false);
+    mark(CashierConfig, CashierButton.Get(), false, false);
     mark(AssistantConfig1, Assistant1Button.Get(), false);
     mark(AssistantConfig2, Assistant2Button.Get(), false);
     mark(AssistantConfig3, Assistant3Button.Get(), false);

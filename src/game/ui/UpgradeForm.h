@@ -2,8 +2,9 @@
 // The panel where the player spends money on staff and on their own
 // abilities. The first tab hires the cashier and the assistants; the second
 // raises four values one tier at a time. An item the purse cannot pay shows
-// its video marker, and pressing it then asks for a rewarded video instead
-// (the cashier alone offers nothing when too dear).
+// greyed with its video mark, and pressing it then asks for a rewarded video
+// instead; the cashier alone offers nothing when too dear: greyed without a
+// video mark, it shakes when pressed.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -47,14 +48,6 @@ public:
     static std::optional<CapacityConfig> NextCapacity(const std::vector<CapacityConfig>& tiers, int32_t current);
     static std::optional<ChargeLevel> NextChargeLevel(const std::vector<ChargeLevel>& tiers, float current);
     static std::optional<SpeedConfig> NextSpeed(const std::vector<SpeedConfig>& tiers, float current);
-
-    // The line under an item's caption. `doesKey` names what the item does,
-    // written with {0} for the value now and {1} for the value it buys; a
-    // hired item reads "Hired", a family with nothing left "Max {0}".
-    // `lookup` turns a text key into the player's language.
-    static std::string ItemText(const std::function<std::string(const std::string&)>& lookup,
-                                const std::string& doesKey, const std::string& current,
-                                const std::optional<std::string>& next, bool hired);
 
     // Re-reads the store and the player, recomputes every offer and the buttons.
     void InitData();

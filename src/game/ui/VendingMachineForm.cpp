@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "game/services/Extensions.h"
 #include "game/model/Constant.h"
+#include "game/ui/PanelItem.h"
 #include "game/ui/PanelPurchase.h"
 #include "game/world/ShoppingGame.h"
 
@@ -117,6 +118,14 @@ void VendingMachineForm::InitData() {
     }
     ShowOffer(UpgradeStockButton.Get(), UpgradeStockPriceLabel.Get(), VendingMachineStockConfig);
     ShowOffer(UpgradeSpeedButton.Get(), UpgradeSpeedPriceLabel.Get(), VendingMachineSpeedConfig);
+    // What each item does, now and next, or that the machine is at its top tier.
+    if (machine) {
+        auto next = [](const auto& offer) { return offer ? std::optional<double>(offer->Value) : std::nullopt; };
+        PanelItem::ShowLevel(UpgradeStockButton.Get(), "UI.VendingMachine.Info.Stock", static_cast<double>(machine->Capacity),
+                             next(VendingMachineStockConfig));
+        PanelItem::ShowLevel(UpgradeSpeedButton.Get(), "UI.VendingMachine.Info.Speed", machine->Speed,
+                             next(VendingMachineSpeedConfig));
+    }
     UpdateButtonState();
 }
 
@@ -124,9 +133,9 @@ void VendingMachineForm::UpdateButtonState() {
     CharacterComponent* player = Player();
     if (!player) return;
     if (VendingMachineStockConfig)
-        PanelPurchase::ShowVideoMarker(UpgradeStockButton.Get(), PanelPurchase::TooDear(player, VendingMachineStockConfig->Price));
+        PanelItem::ShowTooDear(UpgradeStockButton.Get(), PanelPurchase::TooDear(player, VendingMachineStockConfig->Price), true);
     if (VendingMachineSpeedConfig)
-        PanelPurchase::ShowVideoMarker(UpgradeSpeedButton.Get(), PanelPurchase::TooDear(player, VendingMachineSpeedConfig->Price));
+        PanelItem::ShowTooDear(UpgradeSpeedButton.Get(), PanelPurchase::TooDear(player, VendingMachineSpeedConfig->Price), true);
 }
 
 void VendingMachineForm::OnUpgradeStockButtonClick() { Buy(true); }

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "game/services/Extensions.h"
 #include "game/model/Constant.h"
+#include "game/ui/PanelItem.h"
 #include "game/ui/PanelPurchase.h"
 #include "game/world/ShoppingGame.h"
 
@@ -141,6 +142,22 @@ void VipUpgradeForm::InitData() {
     ShowOffer(UpgradeCapacityButton.Get(), UpgradeCapacityPriceLabel.Get(), OfferPrice(Item::CustomerCapacity));
     ShowOffer(UpgradeSpeedButton.Get(), UpgradeSpeedPriceLabel.Get(), OfferPrice(Item::CustomerSpeed));
     ShowOffer(UpgradeExtraMoneyButton.Get(), UpgradeExtraMoneyPriceLabel.Get(), OfferPrice(Item::ExtraMoney));
+
+    // What each item does, now and next, or that it is at its top tier.
+    auto next = [](const auto& offer, auto field) {
+        return offer ? std::optional<double>(static_cast<double>((*offer).*field)) : std::nullopt;
+    };
+    PanelItem::ShowLevel(UpgradeVipCountButton.Get(), "UI.VipUpgrade.Info.VipCount", game->CustomerManager->VipCount,
+                         next(VipCountConfig, &game::VipCountConfig::Count));
+    PanelItem::ShowLevel(UpgradeVipTipsButton.Get(), "UI.VipUpgrade.Info.VipTips", static_cast<double>(game->VipTips),
+                         next(VipTipsConfig, &TipsConfig::Amount));
+    PanelItem::ShowLevel(UpgradeCapacityButton.Get(), "UI.VipUpgrade.Info.CustomerCapacity", game->CustomerCapacity,
+                         next(CustomerCapacityConfig, &CapacityConfig::Capacity));
+    PanelItem::ShowLevel(UpgradeSpeedButton.Get(), "UI.VipUpgrade.Info.CustomerSpeed", game->CustomerSpeed,
+                         next(CustomerSpeedConfig, &SpeedConfig::Speed));
+    PanelItem::ShowLevel(UpgradeExtraMoneyButton.Get(), "UI.VipUpgrade.Info.ExtraMoney", static_cast<double>(game->ExtraMoney),
+                         next(ExtraMoneyConfig, &TipsConfig::Amount));
+
     PanelPurchase::ShowTabs(Tab1Button.Get(), Tab2Button.Get(), Tab2 && Tab2->ActiveSelf());
     UpdateButtonState();
 }
@@ -163,7 +180,7 @@ void VipUpgradeForm::UpdateButtonState() {
     for (auto [button, item] : items) {
         std::optional<int64_t> price = OfferPrice(item);
         if (!price) continue;
-        PanelPurchase::ShowVideoMarker(button, PanelPurchase::TooDear(player, *price));
+        PanelItem::ShowTooDear(button, PanelPurchase::TooDear(player, *price), true);
     }
 }
 

@@ -1,6 +1,7 @@
 // The rules every upgrade panel sells by: a watched video's reward arrives
 // even when the panel closed or was destroyed before the host answered, and
-// a charge the purse refuses grants nothing and marks the item too dear.
+// a purse that shows more than it holds (counting down) pays nothing and the
+// item stays shown too dear.
 #include "game/model/UIFormId.h"
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "game/store/CharacterComponent.h"
 #include "game/store/VendingMachineComponent.h"
 #include "game/ui/GuiForm.h"
+#include "game/ui/PanelItem.h"
 #include "game/ui/UpgradeForm.h"
 #include "game/ui/VendingMachineForm.h"
 #include "game/ui/VipUpgradeForm.h"
@@ -64,7 +66,7 @@ struct PanelStore : test::TestWorld {
 };
 
 // One item of one panel: the button that sells it, its price and whether the store holds it.
-struct PanelItem {
+struct SoldItem {
     const char* name;
     int formId;
     std::function<Button*(GuiForm&)> button;
@@ -72,7 +74,7 @@ struct PanelItem {
     std::function<bool(PanelStore&)> granted;
 };
 
-const PanelItem kItems[] = {
+const SoldItem kItems[] = {
     {"upgrade panel, player capacity", UIFormId::UpgradeForm,
      [](GuiForm& f) { return static_cast<UpgradeForm&>(f).UpgradeCapacityButton.Get(); }, 100,
      [](PanelStore& s) { return s.Player()->MaxCapacity == 10 && s.settings->GetInt(Constant::Setting::MaxCapacity) == 10; }},
@@ -95,7 +97,7 @@ const PanelItem kItems[] = {
 }  // namespace
 
 TEST(PanelPurchase, AWatchedVideoRewardsEvenAfterThePanelClosedOrWasDestroyed) {
-    for (const PanelItem& item : kItems) {
+    for (const SoldItem& item : kItems) {
         for (bool destroyed : {false, true}) {
             SCOPED_TRACE(std::string(item.name) + (destroyed ? ", panel destroyed" : ", panel closed"));
             PanelStore s(item.price - 1);
@@ -122,23 +124,39 @@ TEST(PanelPurchase, AWatchedVideoRewardsEvenAfterThePanelClosedOrWasDestroyed) {
     }
 }
 
-TEST(PanelPurchase, ARefusedChargeGrantsNothingAndMarksTheItemTooDear) {
-    for (const PanelItem& item : kItems) {
+TEST(PanelPurchase, APurseThatShowsMoreThanItHoldsGrantsNothingUnchargedAndLeavesTheItemTooDear) {
+    for (const SoldItem& item : kItems) {
         SCOPED_TRACE(item.name);
-        PanelStore s(0);
-        // The purse on screen still counts down from an earlier purchase: it
-        // shows enough, the balance behind it does not.
-        s.Player()->Money = item.price;
+        {
+            // The purse on screen still counts down from an earlier purchase:
+            // it shows enough, the balance behind it does not. The item looks
+            // as dear as it is from the start.
+            PanelStore s(0);
+            s.Player()->Money = item.price;
+            GuiForm* form = s.Open(item.formId);
+            ASSERT_NE(form, nullptr);
+            Button* button = item.button(*form);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(PanelItem::ShownTooDear(button));
+            EXPECT_TRUE(PanelStore::Marked(button));
+        }
+        // The panel was drawn while the purse could pay; the balance went
+        // before the press (the panel was not rebuilt since).
+        PanelStore s(item.price);
         GuiForm* form = s.Open(item.formId);
         ASSERT_NE(form, nullptr);
         Button* button = item.button(*form);
         ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(PanelItem::ShownTooDear(button));
         EXPECT_FALSE(PanelStore::Marked(button));
+        s.Player()->TempMoney = 0;
         button->Click();
         EXPECT_FALSE(item.granted(s));
         EXPECT_EQ(s.Player()->TempMoney, 0);
+        EXPECT_TRUE(PanelItem::ShownTooDear(button)) << "the press leaves the item shown too dear";
         EXPECT_TRUE(PanelStore::Marked(button));
-        EXPECT_FALSE(MyAndroid::HasPendingVideo(ADComponent::VideoReason)) << "a refusal is no video request";
+        // What the mark offers is what the press did: a video, not a charge.
+        EXPECT_TRUE(MyAndroid::HasPendingVideo(ADComponent::VideoReason));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "game/services/ForAndroid.h"
 #include "support/RecordingAndroidHost.h"
 #include "support/TestWorld.h"
+#include "game/ui/PanelItem.h"
 #include "game/ui/UpgradeForm.h"
 #include "game/model/Constant.h"
 #include "game/world/ShoppingGame.h"
@@ -127,14 +128,18 @@ TEST(UpgradePanel, OpeningOffersTheNextTiersAndShowsTheDialogAdvert) {
     EXPECT_EQ(f->UpgradeChargeSpeedPriceLabel->Value, "150");
 
     // 120 pays the capacity (100) and the assistant items (1), not the rest.
+    // Too dear, an item is greyed; it shows the video mark only when a video
+    // offers it, which the cashier's does not.
     struct Mark {
         Button* button;
-        bool marked;
+        bool tooDear, marked;
     };
-    for (const Mark& m : {Mark{f->CashierButton.Get(), true}, Mark{f->Assistant1Button.Get(), true},
-                          Mark{f->UpgradeCapacityButton.Get(), false}, Mark{f->UpgradeChargeSpeedButton.Get(), true},
-                          Mark{f->UpgradeAssistantSpeedButton.Get(), false}}) {
+    for (const Mark& m : {Mark{f->CashierButton.Get(), true, false}, Mark{f->Assistant1Button.Get(), true, true},
+                          Mark{f->UpgradeCapacityButton.Get(), false, false},
+                          Mark{f->UpgradeChargeSpeedButton.Get(), true, true},
+                          Mark{f->UpgradeAssistantSpeedButton.Get(), false, false}}) {
         EXPECT_TRUE(PanelWorld::Shown(m.button)) << m.button->gameObject().name();
+        EXPECT_EQ(PanelItem::ShownTooDear(m.button), m.tooDear) << m.button->gameObject().name();
         EXPECT_EQ(PanelWorld::Marked(m.button), m.marked) << m.button->gameObject().name();
     }
     EXPECT_TRUE(f->Tab2Pointer->ActiveSelf());
@@ -335,7 +340,7 @@ TEST(BackKey, WithoutAHostItClosesTheTopmostPanelAndInsideOneItIsTheHostsToDecid
     }
 }
 
-TEST(UpgradeItemText, SaysWhatItDoesNowAndNextOrThatItIsDone) {
+TEST(PanelItemLine, SaysWhatItDoesNowAndNextOrThatItIsDone) {
     const auto lookup = [](const std::string& key) -> std::string {
         if (key == "UI.Upgrade.Hired") return "Hired";
         if (key == "UI.Upgrade.Max") return "Max {0}";
@@ -355,7 +360,7 @@ TEST(UpgradeItemText, SaysWhatItDoesNowAndNextOrThatItIsDone) {
                           Case{"Carry", "6", "10", true, "Hired"},
                           // every mark is filled, and a value holding a mark is not filled again
                           Case{"Twice", "1", "2", false, "1/1 > 2/2"}, Case{"Carry", "{1}", "3", false, "Carry {1} > 3"}}) {
-        EXPECT_EQ(UpgradeForm::ItemText(lookup, c.key, c.current, c.next, c.hired), c.shown) << c.key << " " << c.current;
+        EXPECT_EQ(PanelItem::Line(lookup, c.key, c.current, c.next, c.hired), c.shown) << c.key << " " << c.current;
     }
 }
 
@@ -401,6 +406,10 @@ TEST(UpgradePanel, ATooDearCashierShakesAndGrantsNothing) {
     EXPECT_EQ(w.player->Money, 299);
     EXPECT_FALSE(w.game->IsUnlocked(20));
     EXPECT_EQ(w.game->Cashier.Get(), nullptr);
+    // Greyed, and no video mark: the cashier has none to give.
+    EXPECT_TRUE(PanelItem::ShownTooDear(cashier));
+    EXPECT_FALSE(PanelWorld::Marked(cashier));
+    EXPECT_FALSE(MyAndroid::HasPendingVideo("myVideoTag"));
 
     // An item that offers a video does not shake; it asks for the video.
     w.SetMoney(0);

@@ -15,6 +15,7 @@
 #include "game/services/GameEntry.h"
 #include "support/RecordingAndroidHost.h"
 #include "support/TestWorld.h"
+#include "game/ui/PanelItem.h"
 #include "game/ui/VendingMachineForm.h"
 #include "game/world/ShoppingGame.h"
 #include "game/world/StoreFixture.h"
@@ -181,4 +182,23 @@ TEST(VendingMachineForm, VideoMarkersFollowThePurseEveryRefreshInterval) {
     EXPECT_EQ(m.form->Tick() % 30, 0);
     EXPECT_FALSE(MachineWorld::VideoShown(m.form->UpgradeStockButton.Get()));
     EXPECT_TRUE(MachineWorld::VideoShown(m.form->UpgradeSpeedButton.Get()));
+}
+
+TEST(VendingMachineForm, EachItemSaysWhatItDoesNowAndNextAndMaxOnceAtTheTop) {
+    MachineWorld m(49, {{"Setting.vendingMachineCapacity1-1", {{"Value", 300}}}});
+    ASSERT_NE(m.Open(30), nullptr);
+    auto line = [](Button* b) -> std::string {
+        Transform* info = b ? b->transform().Parent()->Find("Info") : nullptr;
+        Text* text = info ? info->gameObject().GetComponent<Text>() : nullptr;
+        return text && info->gameObject().ActiveSelf() ? text->Value : "<no Info line>";
+    };
+    EXPECT_EQ(line(m.form->UpgradeStockButton.Get()), "Max 300");
+    EXPECT_EQ(line(m.form->UpgradeSpeedButton.Get()), "Every 5s > 4s");
+    // 60 with 49 in the purse: greyed, with the video that offers it instead.
+    EXPECT_TRUE(PanelItem::ShownTooDear(m.form->UpgradeSpeedButton.Get()));
+    EXPECT_TRUE(MachineWorld::VideoShown(m.form->UpgradeSpeedButton.Get()));
+    m.Player()->AddMoneyRightNow(11);
+    m.form->UpgradeSpeedButton->Click();
+    EXPECT_FLOAT_EQ(m.Machine(1)->Speed, 4);
+    EXPECT_EQ(line(m.form->UpgradeSpeedButton.Get()), "Every 4s > 3s");
 }

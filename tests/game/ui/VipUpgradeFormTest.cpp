@@ -13,6 +13,7 @@
 #include "game/services/GameEntry.h"
 #include "support/RecordingAndroidHost.h"
 #include "support/TestWorld.h"
+#include "game/ui/PanelItem.h"
 #include "game/ui/VipUpgradeForm.h"
 #include "game/world/ShoppingGame.h"
 #include "game/world/StoreFixture.h"
@@ -256,4 +257,41 @@ TEST(VipUpgradeForm, CloseButtonClosesInTheSameFrame) {
     int serial = v.form->SerialId();
     v.form->CloseButton->Click();
     EXPECT_FALSE(v.w.forms->HasUIForm(serial));
+}
+
+TEST(VipUpgradeForm, EveryItemSaysWhatItDoesNowAndNextAndMaxOnceAtTheTop) {
+    VipWorld v(0, {{"Setting.CustomerCapacity2", {{"Value", 6}}}, {"Setting.VipTips2", {{"Value", 10}}}});
+    ASSERT_NE(v.form, nullptr);
+    VipUpgradeForm& f = *v.form;
+    // The line sits on the item's card, beside the button: it stays when the
+    // button hides at the top tier.
+    auto line = [](Button* b) -> std::string {
+        Transform* info = b ? b->transform().Parent()->Find("Info") : nullptr;
+        Text* text = info ? info->gameObject().GetComponent<Text>() : nullptr;
+        return text && info->gameObject().ActiveSelf() ? text->Value : "<no Info line>";
+    };
+    struct Row {
+        Button* button;
+        std::string shown;
+        bool onSale;
+    };
+    for (const Row& r : {Row{f.UpgradeVipCountButton.Get(), "VIPs 0 > 1", true}, Row{f.UpgradeVipTipsButton.Get(), "Max 10", false},
+                         Row{f.UpgradeCapacityButton.Get(), "Max 6", false}, Row{f.UpgradeSpeedButton.Get(), "Speed 2 > 2.5", true},
+                         Row{f.UpgradeExtraMoneyButton.Get(), "Per sale +0 > +10", true}}) {
+        SCOPED_TRACE(r.shown);
+        EXPECT_EQ(line(r.button), r.shown);
+        EXPECT_EQ(VipWorld::Shown(r.button), r.onSale);
+        // With an empty purse whatever is on sale is greyed, with its video mark.
+        if (r.onSale) {
+            EXPECT_TRUE(PanelItem::ShownTooDear(r.button));
+            EXPECT_TRUE(VipWorld::VideoShown(r.button));
+        }
+    }
+    // Bought, the line moves on to the next tier.
+    v.Player()->AddMoneyRightNow(100);
+    f.InitData();
+    EXPECT_FALSE(PanelItem::ShownTooDear(f.UpgradeVipCountButton.Get()));
+    EXPECT_FALSE(VipWorld::VideoShown(f.UpgradeVipCountButton.Get()));
+    f.UpgradeVipCountButton->Click();
+    EXPECT_EQ(line(f.UpgradeVipCountButton.Get()), "VIPs 1 > 2");
 }
