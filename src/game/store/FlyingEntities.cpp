@@ -1,5 +1,7 @@
 #include "game/store/FlyingEntities.h"
 
+#include <algorithm>
+
 #include "game/model/ICustomer.h"
 #include "game/store/CharacterComponent.h"
 #include "game/store/ParticleManager.h"
@@ -17,12 +19,15 @@ float GoodsFlySpeed() { return GameEntry::Store ? GameEntry::Store->Tuning().Goo
 
 void HideSelf(EntityLogic& logic) { EntityShow::HideEntity(GameEntry::Entity.Need(), &logic); }
 
-// The shared flight: straight across in `d`, up to `peak` above the end by
-// half time and back down by the end, turning to `endRotation` on the way.
-Sequence Flight(Transform& t, const Vector3& end, const Quaternion& endRotation, float peak, float d) {
+// The shared flight: straight across in `d`, up to `rise` above the higher
+// of its two ends by half time and back down by the end, turning to
+// `endRotation` on the way. (Measured from the higher end, a good leaving the
+// top of a tall stack or landing on a back shelf stays on screen.)
+Sequence Flight(Transform& t, const Vector3& end, const Quaternion& endRotation, float rise, float d) {
+    const float top = std::max(t.Position().y, end.y) + rise;
     Sequence s = Tweens::NewSequence();
     s.Insert(0, DOMove(t, end, d).SetEase(Ease::Linear));
-    s.Insert(0, DOMoveY(t, end.y + peak, d / 2).SetEase(Ease::OutCubic));
+    s.Insert(0, DOMoveY(t, top, d / 2).SetEase(Ease::OutCubic));
     s.Insert(d / 2, DOMoveY(t, end.y, d / 2).SetEase(Ease::InCirc));
     s.Insert(0, DORotateQuaternion(t, endRotation, d).SetEase(Ease::Linear));
     s.SetTarget(&t.gameObject());

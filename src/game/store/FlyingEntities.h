@@ -12,12 +12,12 @@
 namespace sk::game {
 
 // A goods package flying from its start point onto its landing node, in an
-// arc two units above the end point. A package landing on a shelf shrinks
-// to a tenth of its size on the way.
+// arc a little above the higher of the two. A package landing on a shelf
+// shrinks to a tenth of its size on the way.
 class PackageEntity : public EntityLogic {
 public:
     std::shared_ptr<PackageEntityData> Data;
-    static constexpr float ArcHeight = 2.0f;
+    static constexpr float ArcHeight = 0.8f;
     static constexpr float ShelfLandingScale = 0.1f;
     void OnInit(const UserData& userData) override;
     void OnShow(const UserData& userData) override;
@@ -28,12 +28,12 @@ private:
     Vector3 m_BaseScale{1, 1, 1};  // the template's size, restored on every show
 };
 
-// A money bundle flying onto a pile; the pile's hidden money model shows
-// the moment it lands.
+// A money bundle flying onto a pile, in an arc above the higher of its
+// ends; the pile's hidden money model shows the moment it lands.
 class MoneyEntity : public EntityLogic {
 public:
     std::shared_ptr<MoneyData> Data;
-    static constexpr float ArcHeight = 2.5f;
+    static constexpr float ArcHeight = 1.2f;
     // The flight takes this many goods-fly intervals.
     static constexpr float FlightIntervals = 4.0f;
     void OnShow(const UserData& userData) override;

@@ -44,26 +44,43 @@ float ShelfComponent::GoodsFlySpeed() {
     return GameEntry::Store ? GameEntry::Store->Tuning().GoodsFlySpeed : 0.3f;
 }
 
-void ShelfComponent::SendPackage(const Vector3& from, GameObject* parent, int32_t flightCase, float growSeconds) {
+void ShelfComponent::SendPackage(const Vector3& from, GameObject* parent, int32_t flightCase, float growSeconds,
+                                 const Vector3& size) {
     auto data = std::make_shared<PackageEntityData>(EntityShow::GenerateSerialId(GameEntry::Entity.Need()));
     data->NewPosition = from;
     data->Parent = parent;
     data->Case = flightCase;
     Ref<GameObject> landing(parent);
-    data->Callback = [landing, growSeconds] {
-        if (GameObject* p = landing.Get()) DOScale(p->transform(), 1.0f, growSeconds);
+    data->Callback = [landing, growSeconds, size] {
+        if (GameObject* p = landing.Get()) DOScale(p->transform(), size, growSeconds);
     };
     EntityShow::ShowPackage(GameEntry::Entity.Need(), data);
+}
+
+void ShelfComponent::Start() {
+    for (auto& g : GoodsList)
+        if (GameObject* place = g.Get()) RestScale(place);
+}
+
+Vector3 ShelfComponent::RestScale(const GameObject* place) {
+    for (const auto& [p, scale] : m_RestScales)
+        if (p == place) return scale;
+    Vector3 scale = place->transform().LocalScale();
+    // A place first seen while it grows (or shrunk to nothing) is taken at full size.
+    if (scale.x <= 0 || scale.y <= 0 || scale.z <= 0) scale = Vector3::One();
+    m_RestScales.emplace_back(place, scale);
+    return scale;
 }
 
 bool ShelfComponent::Takeon(GameObject* target) {
     GameObject* place = FirstPlace(false);
     if (!place) return false;
+    const Vector3 size = RestScale(place);
     place->SetActive(true);
     place->transform().SetLocalScale({0, 0, 0});
     const Vector3 from = target ? target->transform().Position() : place->transform().Position();
     // Case 2: the package shrinks as it flies and the real good grows in its place.
-    SendPackage(from, place, 2, PlaceGrowSeconds);
+    SendPackage(from, place, 2, PlaceGrowSeconds, size);
     return true;
 }
 

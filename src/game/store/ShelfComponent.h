@@ -4,6 +4,7 @@
 // volume (one good per goods-fly interval), assistants through Takeon, and
 // customers take goods one at a time through Takeoff. Places fill from the
 // front and are taken from the front.
+#include <utility>
 #include <vector>
 
 #include "engine/physics/Collider.h"
@@ -62,7 +63,7 @@ public:
         ++carried;
         place->SetActive(false);
         GameObject* landing = nextSlot();
-        SendPackage(place->transform().Position(), landing ? landing : fallback, 0, SlotGrowSeconds);
+        SendPackage(place->transform().Position(), landing ? landing : fallback, 0, SlotGrowSeconds, Vector3::One());
         return place;
     }
 
@@ -71,6 +72,7 @@ public:
     static constexpr float SlotGrowSeconds = 0.1f;
     static constexpr float LabelPopSeconds = 0.3f;
 
+    void Start() override;
     void Update() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerStay(Collider& other) override;
@@ -90,11 +92,16 @@ private:
     GameObject* FirstPlace(bool shown) const;
     static int32_t CustomerLimit();
     static float GoodsFlySpeed();
-    // Shows a package from `from` landing on `parent`, which grows back to
-    // full size over `growSeconds` when it arrives.
-    static void SendPackage(const Vector3& from, GameObject* parent, int32_t flightCase, float growSeconds);
+    // Shows a package from `from` landing on `parent`, which grows to
+    // `size` over `growSeconds` when it arrives.
+    static void SendPackage(const Vector3& from, GameObject* parent, int32_t flightCase, float growSeconds,
+                            const Vector3& size);
+    // The size a place was built with: a good put back grows to it, not to 1
+    // (a shelf's goods are small boxes inside the shelf).
+    Vector3 RestScale(const GameObject* place);
 
     float m_PlayerChargeTick = 0;
+    std::vector<std::pair<const GameObject*, Vector3>> m_RestScales;
 };
 
 }  // namespace sk::game

@@ -1,6 +1,7 @@
 #include "game/store/UnlockFunctionComponent.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -73,14 +74,27 @@ float UnlockFunctionComponent::PaidShare() const {
     return whole > 0 ? std::clamp(1.0f - static_cast<float>(Price) / static_cast<float>(whole), 0.0f, 1.0f) : 1.0f;
 }
 
+float UnlockFunctionComponent::PlateSize() const {
+    // The drawn pad says how big the plate is; without one, the zone's trigger.
+    for (const auto& child : gameObject().Children())
+        if (child->IsAlive() && child->name() == "Pad" && child->GetComponent<MeshRenderer>()) {
+            const Vector3 s = child->transform().LocalScale();
+            return std::max(std::fabs(s.x), std::fabs(s.z));
+        }
+    for (BoxCollider* box : gameObject().GetComponents<BoxCollider>())
+        if (box->IsTrigger) return std::max(box->Size.x, box->Size.z);
+    return DefaultPlateSize;
+}
+
 void UnlockFunctionComponent::ShowPaidShare() {
     if (!m_PayRing) {
         Scene* scene = gameObject().scene();
         if (!scene) return;
         GameObject* ring = scene->CreateGameObject("PayRing", &gameObject());
-        // Just outside the 2 m plate, a hair above it.
+        // Just outside the plate, a hair above it.
+        const float across = PlateSize() * RingOverPlate;
         ring->transform().SetLocalPosition({0, 0.02f, 0});
-        ring->transform().SetLocalScale({2.3f, 1, 2.3f});
+        ring->transform().SetLocalScale({across, 1, across});
         MeshRenderer* r = ring->AddComponent<MeshRenderer>();
         r->Mesh = PrimitiveShape::Ring;
         r->Color = Color::Hex(0x3fbf4f);

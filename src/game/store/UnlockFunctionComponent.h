@@ -52,6 +52,11 @@ public:
     float PaidShare() const;
     MeshRenderer* PayRing() const { return m_PayRing.Get(); }
     static constexpr float FullRingAngle = 361.0f;
+    // The ring is this much wider than the plate it goes round.
+    static constexpr float RingOverPlate = 1.15f;
+    static constexpr float DefaultPlateSize = 2.0f;
+    // Metres across the plate: its pad's size, else its trigger's.
+    float PlateSize() const;
 
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerStay(Collider& other) override;

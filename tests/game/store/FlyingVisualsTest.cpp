@@ -62,7 +62,10 @@ struct FlightTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(FlightTest, APackageArcsTwoUnitsOverItsEndAndLandsAfterTheFlyInterval) {
+// Flights peak a little over the higher of their two ends, not metres over
+// the landing point: a good leaving a tall stack or landing on a back shelf
+// stays on screen.
+TEST_F(FlightTest, APackageArcsJustOverItsHigherEndAndLandsAfterTheFlyInterval) {
     int landed = 0;
     PackageEntity* p = ShowPackage(Find("Slot"), 0, &landed);
     ASSERT_NE(p, nullptr);
@@ -81,7 +84,8 @@ TEST_F(FlightTest, APackageArcsTwoUnitsOverItsEndAndLandsAfterTheFlyInterval) {
             EXPECT_NEAR(box.transform().Position().x, 2.0f, 1e-3f);  // straight across, linear
         }
     }
-    EXPECT_NEAR(highest, 3.0f, 1e-3f);
+    EXPECT_NEAR(highest, 1.0f + PackageEntity::ArcHeight, 1e-3f);  // the slot is the higher end
+    EXPECT_LT(PackageEntity::ArcHeight, 1.0f);
     EXPECT_NEAR(highestFrame, 15, 1);
     EXPECT_EQ(landed, 0);
     EXPECT_TRUE(p->Visible());
@@ -122,8 +126,8 @@ TEST_F(FlightTest, MoneyLandsAfterFourIntervalsAndShowsItsTarget) {
     w.Step(1, kFrame);
     auto* money = w.entities->GetEntity(d->Id());
     ASSERT_NE(money, nullptr);
-    w.Step(58, kFrame);  // 0.59 s: at the top of its arc
-    EXPECT_NEAR(money->transform().Position().y, 2.5f, 0.01f);
+    w.Step(58, kFrame);  // 0.59 s: at the top of its arc, over its start (the higher end)
+    EXPECT_NEAR(money->transform().Position().y, 1.0f + MoneyEntity::ArcHeight, 0.01f);
     w.Step(59, kFrame);  // 1.18 s
     EXPECT_FALSE(target->ActiveSelf());
     EXPECT_TRUE(money->Visible());

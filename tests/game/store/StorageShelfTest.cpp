@@ -65,8 +65,11 @@ struct GoodsFlowTest : ::testing::Test {
     std::vector<std::shared_ptr<PlayerChargeEvent>> stops;
     int stopToken = 0;
 
+    // The scene the test plays in; a fixture may dress it differently.
+    virtual json Scene() { return Store(); }
+
     void SetUp() override {
-        w.LoadScene(Store().dump());
+        w.LoadScene(Scene().dump());
         game = GameEntry::ShoppingGame;
         ASSERT_NE(game, nullptr);
         player = game->MainCharacter.Get();
@@ -281,6 +284,44 @@ TEST_F(GoodsFlowTest, PlacesFillFromTheFrontAndAreTakenFromTheFront) {
     // The good grows in place when its package lands: 0.3 s of flight and 0.2 s of growth.
     w.Step(25, 0.025f);
     EXPECT_FLOAT_EQ(Place(2)->transform().LocalScale().x, 1.0f);
+}
+
+// A shelf whose places are small boxes, as every shipped level builds them.
+struct SmallGoodsTest : GoodsFlowTest {
+    static constexpr float kSmall[3] = {0.4f, 0.35f, 0.3f};
+    json Scene() override {
+        json doc = Store();
+        for (json& o : doc["objects"][1]["children"])
+            if (o["name"] == "Shelf_1")
+                for (json& goods : o["children"])
+                    if (goods["name"] == "Goods")
+                        for (json& item : goods["children"]) item["scale"] = {kSmall[0], kSmall[1], kSmall[2]};
+        return doc;
+    }
+    void ExpectSmall(int i) {
+        const Vector3 s = Place(i)->transform().LocalScale();
+        EXPECT_NEAR(s.x, kSmall[0], 1e-4f) << "place " << i;
+        EXPECT_NEAR(s.y, kSmall[1], 1e-4f) << "place " << i;
+        EXPECT_NEAR(s.z, kSmall[2], 1e-4f) << "place " << i;
+    }
+};
+
+TEST_F(SmallGoodsTest, AGoodPutOnAShelfGrowsToItsPlaceSizeEveryTime) {
+    ShowPlaces(2);
+    GameObject* bagSlot = player->Bags.front().Get();
+    ASSERT_TRUE(shelf->Takeon(bagSlot));
+    EXPECT_FLOAT_EQ(Place(2)->transform().LocalScale().x, 0.0f);
+    w.Step(25, 0.025f);
+    ExpectSmall(2);
+    // Taken by a customer and stocked again, while a fresh one lands beside it.
+    int32_t carried = 0;
+    GameObject* fallback = w.engine.Find("Spawn");
+    auto none = [] { return static_cast<GameObject*>(nullptr); };
+    ASSERT_EQ(shelf->Takeoff(false, carried, none, fallback), Place(0));
+    ASSERT_TRUE(shelf->Takeon(bagSlot));  // the front place again
+    ASSERT_TRUE(shelf->Takeon(bagSlot));  // the fourth
+    w.Step(25, 0.025f);
+    for (int i : {0, 1, 2, 3}) ExpectSmall(i);
 }
 
 TEST_F(GoodsFlowTest, OnlyVipCustomersBuyBeyondTheCarryingLimit) {

@@ -553,3 +553,39 @@ TEST(UnlockZone, ARingFillsAsThePlayerPaysAndTheFixturePopsIn) {
     EXPECT_FLOAT_EQ(shelf->transform().LocalScale().x, 1.0f);
     EXPECT_FALSE(ring->gameObject().ActiveInHierarchy()) << "an unlocked plate shows no ring";
 }
+
+// The ring goes just round the plate it belongs to, whatever the plate's size:
+// its drawn pad says, or its trigger when it has no pad.
+TEST(UnlockZone, ThePayRingGoesRoundPlatesOfEverySize) {
+    struct Case {
+        const char* name;
+        double padSize;      // 0: no pad
+        double triggerSize;
+        float across;
+    };
+    const Case cases[] = {
+        {"a 2 m pad", 2, 2, 2.3f},
+        {"a 3.5 m pad on a smaller trigger", 3.5, 2, 4.025f},
+        {"a 1.2 m pad", 1.2, 1.2, 1.38f},
+        {"no pad, a 3 m trigger", 0, 3, 3.45f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json scene = ShopScene(500);
+        json& zone = Named(StoreObjects(scene), "Unlock_Shelf_2");
+        zone["components"][0]["Size"] = {c.triggerSize, 0.2, c.triggerSize};
+        if (c.padSize > 0)
+            zone["children"].push_back({{"name", "Pad"},
+                                        {"scale", {c.padSize, 1, c.padSize}},
+                                        {"components", {{{"type", "MeshRenderer"}, {"Mesh", "Quad"}}}}});
+        Shop s(scene, 800);
+        s.StandOn(s.Zone());
+        s.w.Step(1, kStep);
+        s.w.Step(20, kStep);
+        MeshRenderer* ring = s.Unlock()->PayRing();
+        ASSERT_NE(ring, nullptr);
+        const Vector3 scale = ring->transform().LocalScale();
+        EXPECT_NEAR(scale.x, c.across, 1e-3f);
+        EXPECT_NEAR(scale.z, c.across, 1e-3f);
+    }
+}
