@@ -2,10 +2,7 @@
 
 namespace sk {
 
-WorldShape BoxCollider::GetWorldShape() const {
-    Vector3 c, s;
-    Quaternion r;
-    WorldFrame(c, r, s);
+WorldShape BoxCollider::ShapeAt(const Vector3& c, const Quaternion& r, const Vector3& s) const {
     return WorldShape::MakeBox(c, r, Vector3::Scale(Size, s) * 0.5f);
 }
 

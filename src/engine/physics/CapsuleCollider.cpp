@@ -4,10 +4,7 @@
 
 namespace sk {
 
-WorldShape CapsuleCollider::GetWorldShape() const {
-    Vector3 c, s;
-    Quaternion r;
-    WorldFrame(c, r, s);
+WorldShape CapsuleCollider::ShapeAt(const Vector3& c, const Quaternion& r, const Vector3& s) const {
     int axis = std::clamp(Direction, 0, 2);
     float radius = Radius * std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
     float half = std::max(0.0f, Height * s[axis] * 0.5f - radius);

@@ -26,10 +26,7 @@ struct Obstacle {
 
 }  // namespace
 
-WorldShape CharacterController::GetWorldShape() const {
-    Vector3 c, s;
-    Quaternion r;
-    WorldFrame(c, r, s);
+WorldShape CharacterController::ShapeAt(const Vector3& c, const Quaternion&, const Vector3& s) const {
     float radius = Radius * std::max(s.x, s.z);
     float half = std::max(0.0f, Height * s.y * 0.5f - radius);
     Vector3 up{0, half, 0};

@@ -50,7 +50,7 @@ public:
     // Distance actually covered by the last Move, per second of that frame.
     Vector3 Velocity() const { return m_Velocity; }
 
-    WorldShape GetWorldShape() const override;
+    WorldShape ShapeAt(const Vector3& c, const Quaternion&, const Vector3& s) const override;
     ColliderShapeParams ShapeParams() const override {
         ColliderShapeParams p = Collider::ShapeParams();
         p.Radius = Radius;

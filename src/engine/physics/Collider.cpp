@@ -22,7 +22,14 @@ bool Collider::BeingDestroyed() const {
 
 bool Collider::Participates() const { return IsActiveAndEnabled() && !BeingDestroyed(); }
 
-void Collider::WorldFrame(Vector3& center, Quaternion& rotation, Vector3& absScale) const {
+WorldShape Collider::GetWorldShape() const {
+    Vector3 c, s;
+    Quaternion r;
+    WorldFrame(c, r, s, nullptr);
+    return ShapeAt(c, r, s);
+}
+
+void Collider::WorldFrame(Vector3& center, Quaternion& rotation, Vector3& absScale, FrameParts* parts) const {
     // One walk from the root down: the transform's accessors would walk the
     // parent chain again for every value they combine.
     constexpr int kMaxDepth = 32;
@@ -41,13 +48,21 @@ void Collider::WorldFrame(Vector3& center, Quaternion& rotation, Vector3& absSca
     }
     for (int i = n - 1; i >= 0; --i) {
         const Transform& t = chain[i]->transform();
+        if (i == 0 && parts) {
+            parts->ParentPosition = pos;
+            parts->ParentRotation = rot;
+            parts->ParentScale = scale;
+            parts->Valid = !g;
+        }
         pos = pos + rot * Vector3::Scale(scale, t.LocalPosition());
         rot = i == n - 1 && !g ? t.LocalRotation() : (rot * t.LocalRotation()).Normalized();
         scale = Vector3::Scale(scale, t.LocalScale());
     }
     rotation = rot;
-    center = pos + rot * Vector3::Scale(scale, Center);
+    const Vector3 offset = rot * Vector3::Scale(scale, Center);
+    center = pos + offset;
     absScale = {std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
+    if (parts) parts->Offset = offset;
 }
 
 void Collider::Awake() {

@@ -40,7 +40,10 @@ public:
     Vector3 Center{};
 
     // The shape where the object stands now (read from the transform on each call).
-    virtual WorldShape GetWorldShape() const = 0;
+    WorldShape GetWorldShape() const;
+    // The shape made from a world frame: where Center lands, the object's
+    // world rotation and the per-axis magnitude of its lossy scale.
+    virtual WorldShape ShapeAt(const Vector3& center, const Quaternion& rotation, const Vector3& absScale) const = 0;
     // The collider's own values its shape is made from (see ColliderShapeParams).
     virtual ColliderShapeParams ShapeParams() const { return {Center, {}, 0, 0, 0, ActsAsTrigger()}; }
     // World-space bounding box of the shape.
@@ -54,6 +57,18 @@ public:
     // collider itself was.
     bool BeingDestroyed() const;
 
+    // What a world frame was made from: the parent's world frame, and what
+    // the object's own rotation and scale made of it. While neither the
+    // parent chain nor the object's own rotation and scale change, the frame
+    // of a moved object follows from its local position alone, to the bit.
+    struct FrameParts {
+        Vector3 ParentPosition{};
+        Quaternion ParentRotation{};
+        Vector3 ParentScale{1, 1, 1};
+        Vector3 Offset{};  // from the object's origin to Center, in the world
+        bool Valid = false;  // false when the chain is too deep to walk at once
+    };
+
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -66,7 +81,11 @@ protected:
     bool m_IsController = false;
     PhysicsWorld* World() const { return m_World; }
     // World position of Center, and the per-axis magnitude of the lossy scale.
-    void WorldFrame(Vector3& center, Quaternion& rotation, Vector3& absScale) const;
+    void WorldFrame(Vector3& center, Quaternion& rotation, Vector3& absScale) const {
+        WorldFrame(center, rotation, absScale, nullptr);
+    }
+
+    void WorldFrame(Vector3& center, Quaternion& rotation, Vector3& absScale, FrameParts* parts) const;
 
 private:
     friend class PhysicsWorld;

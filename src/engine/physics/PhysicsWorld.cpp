@@ -21,8 +21,10 @@ constexpr int64_t kMaxCellsPerBody = 64;
 constexpr float kMaxCellIndex = 1 << 28;
 
 int32_t CellIndex(float coordinate, float inverseCell) {
-    float c = std::floor(coordinate * inverseCell);
-    return static_cast<int32_t>(std::clamp(c, -kMaxCellIndex, kMaxCellIndex));
+    // Floor by truncation: past the clamp every float is a whole number.
+    float c = std::clamp(coordinate * inverseCell, -kMaxCellIndex, kMaxCellIndex);
+    int32_t i = static_cast<int32_t>(c);
+    return i - (static_cast<float>(i) > c);
 }
 
 uint64_t MixKey(uint64_t k) {
@@ -195,10 +197,31 @@ void PhysicsWorld::CompactColliders() {
 constexpr int32_t kSettleSteps = 50;
 
 bool PhysicsWorld::PlaceBody(Body& b, Collider* c) {
-    const float inv = 1.0f / m_CellSize;
-    b.Pose = c->transform().ChangeStamp();
+    const Transform& t = b.Owner->transform();
+    b.Parent = b.Owner->parent();
+    b.ParentPose = b.Parent ? b.Parent->transform().ChangeStamp() : 0;
+    b.Pose = std::max(t.LocalChangeStamp(), b.ParentPose);
     b.Params = c->ShapeParams();
-    b.Shape = c->GetWorldShape();
+    b.LocalRotation = t.LocalRotation();
+    b.LocalScale = t.LocalScale();
+    Vector3 center;
+    c->WorldFrame(center, b.Rotation, b.AbsScale, &b.Frame);
+    b.Shape = c->ShapeAt(center, b.Rotation, b.AbsScale);
+    return PlaceCells(b);
+}
+
+bool PhysicsWorld::MoveBody(Body& b, Collider* c) {
+    // The same sums the full walk does for the object's own step, from the
+    // parent frame it found: the shape comes out the same to the bit.
+    const Collider::FrameParts& f = b.Frame;
+    const Vector3 pos =
+        f.ParentPosition + f.ParentRotation * Vector3::Scale(f.ParentScale, b.Owner->transform().LocalPosition());
+    b.Shape = c->ShapeAt(pos + f.Offset, b.Rotation, b.AbsScale);
+    return PlaceCells(b);
+}
+
+bool PhysicsWorld::PlaceCells(Body& b) {
+    const float inv = 1.0f / m_CellSize;
     b.Box = b.Shape.GetBounds();
     if (!IsFinite(b.Box)) return false;  // a broken transform takes no part
     b.MinCx = CellIndex(b.Box.Min.x, inv);
@@ -221,6 +244,8 @@ void PhysicsWorld::RebuildBodies() {
         b.C = c;
         b.Owner = &c->gameObject();
         b.Stamp = 0;
+        b.CandidateFirst = 0;
+        b.CandidateCount = 0;
         if (!PlaceBody(b, c)) {
             m_HasBrokenColliders = true;
             continue;
@@ -231,7 +256,9 @@ void PhysicsWorld::RebuildBodies() {
     }
     BuildGrid(m_Still, false);
     BuildGrid(m_Moving, true);
+    GatherCandidates();
     m_StillPairsDirty = true;
+    m_MovingGridDirty = false;
     m_BodiesDirty = false;
 }
 
@@ -246,8 +273,16 @@ void PhysicsWorld::RefreshBodies() {
     bool stillChanged = false;
     for (Body& b : m_Bodies) {
         Collider* c = b.C;
+        // One walk up the chain for the newest pose and any destroy request.
+        const GameObject* parent = b.Owner->parent();
+        uint64_t parentPose = 0;
+        bool doomed = !c->IsAlive() || b.Owner->DestroyRequested();
+        for (const GameObject* g = parent; g; g = g->parent()) {
+            parentPose = std::max(parentPose, g->transform().LocalChangeStamp());
+            doomed |= g->DestroyRequested();
+        }
         // Asked to be destroyed: out of the list from now on.
-        if (!c->Participates()) {
+        if (doomed || !c->IsActiveAndEnabled()) {
             RebuildBodies();
             return;
         }
@@ -256,14 +291,26 @@ void PhysicsWorld::RefreshBodies() {
             RebuildBodies();
             return;
         }
-        if (c->transform().ChangeStamp() == b.Pose && params == b.Params) {
+        const Transform& t = b.Owner->transform();
+        const uint64_t pose = std::max(t.LocalChangeStamp(), parentPose);
+        if (pose == b.Pose && params == b.Params) {
             if (c->m_Moving && ++c->m_StillSteps >= kSettleSteps) {
                 c->m_Moving = false;
                 stillChanged = true;
             }
             continue;
         }
-        if (!PlaceBody(b, c)) {
+        const int32_t minCx = b.MinCx, minCz = b.MinCz, maxCx = b.MaxCx, maxCz = b.MaxCz;
+        const bool oversized = b.Oversized;
+        bool placed;
+        if (b.Frame.Valid && parent == b.Parent && parentPose == b.ParentPose && params == b.Params &&
+            t.LocalRotation() == b.LocalRotation && t.LocalScale() == b.LocalScale) {
+            b.Pose = pose;
+            placed = MoveBody(b, c);
+        } else {
+            placed = PlaceBody(b, c);
+        }
+        if (!placed) {
             RebuildBodies();
             return;
         }
@@ -271,13 +318,60 @@ void PhysicsWorld::RefreshBodies() {
         if (!c->m_Moving) {
             c->m_Moving = true;
             stillChanged = true;
+        } else if (b.MinCx != minCx || b.MinCz != minCz || b.MaxCx != maxCx || b.MaxCz != maxCz ||
+                   b.Oversized != oversized) {
+            m_MovingGridDirty = true;
         }
     }
     if (stillChanged) {
         BuildGrid(m_Still, false);
         m_StillPairsDirty = true;
+        m_MovingGridDirty = true;
     }
-    BuildGrid(m_Moving, true);
+    if (m_MovingGridDirty) {
+        BuildGrid(m_Moving, true);
+        GatherCandidates();
+        m_MovingGridDirty = false;
+    }
+}
+
+void PhysicsWorld::GatherCandidates() {
+    // For each moving solid, the still triggers it may meet: those sharing a
+    // cell with it, each once (in the cell holding the low corner of where
+    // their cells meet), and the oversized ones.
+    m_Candidates.clear();
+    m_MovingSolids.clear();
+    m_MovingTriggers.clear();
+    for (size_t i = 0; i < m_Bodies.size(); ++i) {
+        Body& b = m_Bodies[i];
+        if (!b.C->m_Moving) continue;
+        if (b.Trigger) {
+            m_MovingTriggers.push_back(static_cast<int32_t>(i));
+            continue;
+        }
+        m_MovingSolids.push_back(static_cast<int32_t>(i));
+        b.CandidateFirst = static_cast<int32_t>(m_Candidates.size());
+        if (b.Oversized) {
+            for (int32_t t : m_TriggerBodies)
+                if (!m_Bodies[t].C->m_Moving) m_Candidates.push_back(t);
+        } else {
+            for (int32_t cx = b.MinCx; cx <= b.MaxCx; ++cx)
+                for (int32_t cz = b.MinCz; cz <= b.MaxCz; ++cz) {
+                    int32_t slot = FindCell(m_Still, CellKey(cx, cz));
+                    if (slot < 0) continue;
+                    for (int32_t e = m_Still.Cells[slot].Head; e >= 0; e = m_Still.Entries[e].Next) {
+                        const int32_t t = m_Still.Entries[e].Body;
+                        const Body& bt = m_Bodies[t];
+                        if (!bt.Trigger) continue;
+                        if (std::max(bt.MinCx, b.MinCx) != cx || std::max(bt.MinCz, b.MinCz) != cz) continue;
+                        m_Candidates.push_back(t);
+                    }
+                }
+            for (int32_t t : m_Still.Oversized)
+                if (m_Bodies[t].Trigger) m_Candidates.push_back(t);
+        }
+        b.CandidateCount = static_cast<int32_t>(m_Candidates.size()) - b.CandidateFirst;
+    }
 }
 
 void PhysicsWorld::EnsureBodies() {
@@ -383,15 +477,19 @@ void PhysicsWorld::FindPairs() {
         m_StillPairsDirty = false;
     }
     m_Found.assign(m_StillFound.begin(), m_StillFound.end());
-    for (int32_t t : m_TriggerBodies) {
-        const Body& bt = m_Bodies[t];
-        const bool moving = bt.C->m_Moving;
-        if (bt.Oversized) {
-            for (int32_t s : m_SolidBodies)
-                if (moving || m_Bodies[s].C->m_Moving) TestPair(t, s, m_Found);
+    // Still triggers against the moving solids near them.
+    for (int32_t s : m_MovingSolids) {
+        const Body& bs = m_Bodies[s];
+        const int32_t* cand = m_Candidates.data() + bs.CandidateFirst;
+        for (int32_t k = 0; k < bs.CandidateCount; ++k) TestPair(cand[k], s, m_Found);
+    }
+    // Moving triggers against everything solid.
+    for (int32_t t : m_MovingTriggers) {
+        if (m_Bodies[t].Oversized) {
+            for (int32_t s : m_SolidBodies) TestPair(t, s, m_Found);
             continue;
         }
-        if (moving) ProbeGrid(t, m_Still, m_Found);
+        ProbeGrid(t, m_Still, m_Found);
         ProbeGrid(t, m_Moving, m_Found);
     }
     // Reports in a stable order: by trigger, then by the other collider, in

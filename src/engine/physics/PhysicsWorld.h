@@ -113,6 +113,19 @@ private:
         uint32_t Stamp;
         uint64_t Pose;  // the transform chain's change stamp the shape was made at
         ColliderShapeParams Params;
+        // What the shape was made from, so that an object that only moved is
+        // placed again from its new local position (see Collider::FrameParts).
+        const GameObject* Parent;
+        uint64_t ParentPose;  // the parent chain's change stamp
+        Quaternion LocalRotation;
+        Vector3 LocalScale;
+        Quaternion Rotation;
+        Vector3 AbsScale;
+        Collider::FrameParts Frame;
+        // A moving solid's still triggers whose cells meet its own:
+        // m_Candidates[CandidateFirst, +CandidateCount).
+        int32_t CandidateFirst;
+        int32_t CandidateCount;
         bool Trigger;
         bool Oversized;  // covers more cells than the grid writes per collider
     };
@@ -156,6 +169,10 @@ private:
     void RefreshBodies();
     void RebuildBodies();
     bool PlaceBody(Body& b, Collider* c);
+    // Places a body whose object only changed its own local position.
+    bool MoveBody(Body& b, Collider* c);
+    bool PlaceCells(Body& b);
+    void GatherCandidates();
     void EnsureBodies();
     void BuildGrid(Grid& grid, bool moving);
     static void InsertEntry(Grid& grid, int32_t cx, int32_t cz, int32_t body);
@@ -193,6 +210,11 @@ private:
     std::vector<Found> m_Found;
     std::vector<Found> m_StillFound;  // pairs within the still layer, as of its last build
     bool m_StillPairsDirty = true;
+    // The moving layer is built again only when a moving body changed cells
+    // or the layers changed; so are the moving solids' candidate triggers.
+    bool m_MovingGridDirty = true;
+    std::vector<int32_t> m_MovingSolids, m_MovingTriggers;
+    std::vector<int32_t> m_Candidates;
 
     std::unordered_map<uint64_t, Pair> m_Pairs;
     std::vector<RefPair> m_PendingExits;

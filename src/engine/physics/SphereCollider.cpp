@@ -4,10 +4,7 @@
 
 namespace sk {
 
-WorldShape SphereCollider::GetWorldShape() const {
-    Vector3 c, s;
-    Quaternion r;
-    WorldFrame(c, r, s);
+WorldShape SphereCollider::ShapeAt(const Vector3& c, const Quaternion&, const Vector3& s) const {
     return WorldShape::MakeSphere(c, Radius * std::max({s.x, s.y, s.z}));
 }
 

@@ -8,7 +8,7 @@ class SphereCollider : public Collider {
 public:
     float Radius = 0.5f;
 
-    WorldShape GetWorldShape() const override;
+    WorldShape ShapeAt(const Vector3& c, const Quaternion&, const Vector3& s) const override;
     ColliderShapeParams ShapeParams() const override {
         ColliderShapeParams p = Collider::ShapeParams();
         p.Radius = Radius;
