@@ -1,6 +1,6 @@
 // Plays the game in a window under a display with a script and checks the
 // saved screenshot for faults a player would see: the purse drawn over by the
-// world, an upgrade item showing neither a price nor a video mark.
+// world or by a panel, a panel item showing neither a price nor a video mark.
 #include "support/Scratch.h"
 #include <gtest/gtest.h>
 
@@ -92,6 +92,17 @@ bool HasPlayMark(const Picture& pic, const Box& b) {
             else
                 ++runs.back().length;
         }
+        // The edges between white and blue are smoothed: a few pixels of
+        // neither belong to the edge, not to the picture.
+        std::vector<Run> merged;
+        for (const Run& r : runs) {
+            if (r.kind == '.' && r.length <= 3 && !merged.empty()) continue;
+            if (!merged.empty() && merged.back().kind == r.kind)
+                merged.back().length = r.start + r.length - merged.back().start;
+            else
+                merged.push_back(r);
+        }
+        runs = merged;
         bool found = false;
         for (size_t i = 0; i + 2 < runs.size() && !found; ++i) {
             const Run &l = runs[i], &m = runs[i + 1], &r = runs[i + 2];
@@ -104,6 +115,52 @@ bool HasPlayMark(const Picture& pic, const Box& b) {
 }
 
 const char* kSettings = R"("settings": {"Setting.UserMoney": "450", "Setting.GuideProgress": 7})";
+
+// Whether anything lies over the purse: its bar is solid #3b2f2a (the money
+// bar of the HUD) everywhere but on its coin and its number, which are left
+// out. A panel, or the dimming behind one, over the bar changes that colour.
+int PixelsOverThePurse(const Picture& pic) {
+    const Box strips[] = {{562, 24, 600, 84}, {736, 24, 772, 84}};
+    int off = 0;
+    for (const Box& b : strips)
+        for (int y = b.y0; y < b.y1; ++y)
+            for (int x = b.x0; x < b.x1; ++x) {
+                const unsigned char* p = pic.At(x, y);
+                off += std::abs(p[0] - 0x3b) + std::abs(p[1] - 0x2f) + std::abs(p[2] - 0x2a) > 18;
+            }
+    return off;
+}
+
+// The digits of a price: white on the button, right of its coin.
+int CountWhite(const Picture& pic, const Box& b) {
+    int n = 0;
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x) n += White(pic.At(x, y));
+    return n;
+}
+
+// A panel of the customers and vending machine kind: item cards 440 wide in
+// the middle of the screen, each with its buy button (170 x 64) at the card's
+// right end; `rows` are the buttons' middles from the top of the screen.
+void CheckCardItems(const Picture& pic, const std::vector<std::pair<const char*, int>>& rows, bool tooDear) {
+    for (auto [name, cy] : rows) {
+        SCOPED_TRACE(name);
+        const Box button{676, cy - 32, 846, cy + 32};
+        const Box withBadge{676, cy - 58, 870, cy + 32};
+        const bool coin = CountGold(pic, button) > 40;
+        const bool digits = CountWhite(pic, {722, cy - 12, 800, cy + 16}) > 25;
+        const bool video = HasPlayMark(pic, withBadge);
+        EXPECT_TRUE(coin && digits) << "the price with its coin should stay readable";
+        EXPECT_EQ(video, tooDear) << (tooDear ? "too dear, the item should offer its video" : "payable, no video mark");
+    }
+}
+
+std::string PanelScript(int money, const std::string& target, const std::string& unlocked) {
+    return std::string(R"({"settings": {"Setting.UserMoney": ")") + std::to_string(money) +
+           R"(", "Setting.GuideProgress": 7, "Setting.UnlockedFunctions1": )" + unlocked +
+           R"(}, "steps": [{"wait_frames": 80}, {"walk_to": ")" + target +
+           R"(", "within": 0.3}, {"wait_frames": 2000}]})";
+}
 
 }  // namespace
 
@@ -148,6 +205,27 @@ TEST(ScreenshotCheck, EveryUpgradeItemShowsAPriceOrAVideoMark) {
         bool video = HasPlayMark(pic, b);
         EXPECT_TRUE(price || video) << it.name << " shows neither a price with its coin nor a video mark";
     }
+    EXPECT_EQ(PixelsOverThePurse(pic), 0) << "the upgrade panel covers the purse";
+}
+
+TEST(ScreenshotCheck, CustomersPanelItemsShowTheirPriceAndTheVideoWhileTooDearAndLeaveThePurseFree) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display; run under xvfb-run -a";
+    // 100 in the purse: more VIPs costs nothing on level 1, the tips and the
+    // extra money 300 each.
+    Picture pic = Play("vip_panel", PanelScript(100, "vip_zone", "[1]"), 800);
+    ASSERT_EQ(pic.w, 1280);
+    CheckCardItems(pic, {{"more VIPs", 370}}, false);
+    CheckCardItems(pic, {{"VIP tips", 480}, {"extra money", 590}}, true);
+    EXPECT_EQ(PixelsOverThePurse(pic), 0) << "the customers panel covers the purse";
+}
+
+TEST(ScreenshotCheck, VendingPanelItemsShowTheirPriceAndTheVideoWhileTooDearAndLeaveThePurseFree) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display; run under xvfb-run -a";
+    // Both items cost 300; the machine's till adds a little on the way.
+    Picture pic = Play("vending_panel", PanelScript(100, "vending:30", "[1, 30]"), 800);
+    ASSERT_EQ(pic.w, 1280);
+    CheckCardItems(pic, {{"more stock", 290}, {"faster earning", 400}}, true);
+    EXPECT_EQ(PixelsOverThePurse(pic), 0) << "the vending machine panel covers the purse";
 }
 
 #else
