@@ -39,6 +39,8 @@ FigurePose PoseFor(const std::string& state, float t) {
         if (standing) {
             p.Offset.y = 0.01f * std::sin(tau * 0.5f * t);
         } else {
+            p.Walking = true;
+            p.StepTime = t;
             // One stride a second on each leg; arms swing against the legs.
             p.LegSwing = 32 * std::sin(tau * 0.5f * t * 2);
             p.ArmSwing = -26 * std::sin(tau * 0.5f * t * 2);

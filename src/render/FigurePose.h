@@ -24,6 +24,8 @@ struct FigurePose {
     float HeadNod = 0;
     bool Carrying = false;
     bool Riding = false;
+    bool Walking = false;  // taking steps (not standing with a load)
+    float StepTime = 0;    // seconds into the walk
 };
 
 FigurePose PoseFor(const Animator& animator);

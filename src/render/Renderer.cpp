@@ -98,6 +98,22 @@ float LabelPixels(const Camera& camera, const Vector3& at, float height) {
     return std::fabs(q.y - p.y);
 }
 
+// A shelf is heavy: it gives a little, not like a stack in the arms.
+constexpr SquashSettings kShelfSquash{0.28f, 0.05f};
+
+// True when `holder` has children whose names start with `prefix`;
+// `shown` is how many of them are shown.
+bool CountShown(const GameObject& holder, const char* prefix, int& shown) {
+    bool any = false;
+    shown = 0;
+    for (const auto& child : holder.Children()) {
+        if (!child->IsAlive() || child->name().rfind(prefix, 0) != 0) continue;
+        any = true;
+        if (child->ActiveSelf()) ++shown;
+    }
+    return any;
+}
+
 bool IsFlat(PrimitiveShape s) {
     return s == PrimitiveShape::Plane || s == PrimitiveShape::Quad || s == PrimitiveShape::Ring;
 }
@@ -218,6 +234,26 @@ void Renderer::Collect(GameObject& go, const Vector3& parentPos, const Quaternio
         pos += rot * pose.Offset;
         rot = (rot * pose.Tilt).Normalized();
         ctx.Anim = anim;
+    }
+    // A figure's carried stack (the holder of its bag slots) and a shelf (the
+    // holder of its goods) squash when a good comes or goes; a stack also
+    // bobs as its carrier walks. Only the drawing moves.
+    if (int goods = 0; !ctx.Role.empty() && CountShown(go, "Bag_1", goods)) {
+        scale = Vector3::Scale(scale, m_Squash.ScaleFor(&go, goods));
+        if (ctx.Anim) {
+            FigurePose pose = PoseFor(*ctx.Anim);
+            if (pose.Walking) {
+                StackBob bob = StackBobAt(pose.StepTime);
+                pos += rot * Vector3{0, bob.Lift, 0};
+                rot = (rot * Quaternion::Euler(bob.Lean, 0, 0)).Normalized();
+            }
+        }
+    } else if (ctx.Role.empty() && go.name().rfind("Shelf_", 0) == 0) {
+        for (const auto& child : go.Children())
+            if (child->IsAlive() && child->name() == "Goods" && CountShown(*child, "Item_", goods)) {
+                scale = Vector3::Scale(scale, m_Squash.ScaleFor(&go, goods, kShelfSquash));
+                break;
+            }
     }
     static const std::string kNone;
     const std::string& parentName = parent.ParentName ? *parent.ParentName : kNone;
@@ -396,7 +432,31 @@ void Renderer::DrawBillboards(const Camera& camera) {
     // World labels stay readable: at least kMinLabelPixels tall on a
     // 720-line screen, drawn over a dark outline.
     const float minPixels = kMinLabelPixels * camera.ScreenHeight / 720.0f;
-    for (const TextItem& t : m_Texts) {
+    // Where each label lands on screen; of labels with the same words that
+    // crowd there (VIPs queueing close together), only the nearest is drawn.
+    m_LabelBoxes.assign(m_Texts.size(), {});
+    for (size_t i = 0; i < m_Texts.size(); ++i) {
+        const TextItem& t = m_Texts[m_Texts.size() - 1 - i];  // nearest first
+        LabelBox& r = m_LabelBoxes[i];
+        r.Words = &t.Text->Text;
+        float linePixels = LabelPixels(camera, t.Position, t.Text->CharacterSize * t.Scale);
+        r.OnScreen = linePixels > 0.5f;
+        if (!r.OnScreen) continue;
+        float grow = linePixels < minPixels ? minPixels / linePixels : 1.0f;
+        Vector2 pivot = TextAnchorPivot(t.Text->Anchor);
+        Vector2 size = font.Layout(t.Text->Text, pivot.x, nullptr);
+        float px = grow * linePixels / font.LineHeight();
+        Vector3 at = camera.WorldToScreenPoint(t.Position);
+        r.X0 = at.x - pivot.x * size.x * px;
+        r.X1 = r.X0 + size.x * px;
+        r.Y1 = at.y + pivot.y * size.y * px;  // screen y grows upward
+        r.Y0 = r.Y1 - size.y * px;
+    }
+    // Closer than a line apart counts as one crowd.
+    const std::vector<bool> drawn = LabelsToDraw(m_LabelBoxes, minPixels * 1.2f);
+    for (size_t i = 0; i < m_Texts.size(); ++i) {
+        const TextItem& t = m_Texts[i];
+        if (!drawn[m_Texts.size() - 1 - i]) continue;
         if (!t.Text->FontName.empty() && m_WarnedFonts.insert(t.Text->FontName).second)
             Log::Info("label font \"{}\" is drawn with {}", t.Text->FontName, font.Path());
         Vector2 pivot = TextAnchorPivot(t.Text->Anchor);
@@ -441,6 +501,7 @@ void Renderer::DrawWorld(Engine& engine, Camera& camera) {
     m_Solid.Clear();
     m_Flat.Clear();
     m_View = camera.ViewMatrix();
+    m_Squash.BeginFrame(engine.clock().Time());
     // The palette of the level on show: its scene is named after the level.
     m_Palette = &m_Style.Palette("");
     bool inLevel = false;

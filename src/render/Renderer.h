@@ -13,6 +13,8 @@
 #include "engine/core/Matrix4.h"
 #include "engine/scene3d/MeshRenderer.h"
 #include "render/ArtStyle.h"
+#include "render/Bounce.h"
+#include "render/LabelOverlap.h"
 #include "render/BlobShadow.h"
 #include "render/Overlay.h"
 #include "render/Shader.h"
@@ -80,6 +82,7 @@ private:
         Vector3 Position;
         float Scale;
     };
+    std::vector<LabelBox> m_LabelBoxes;
 
     // What the walk down the tree knows about where it is.
     struct Context {
@@ -115,6 +118,8 @@ private:
     std::unique_ptr<Overlay> m_Overlay;
     BlobShadowSettings m_ShadowSettings;
     bool m_Ready = false;
+    // Goods taken and put: stacks and shelves squash as their count changes.
+    SquashTracker m_Squash;
 
     // Gathered each frame.
     std::vector<MeshItem> m_Opaque, m_Transparent;

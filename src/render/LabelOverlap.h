@@ -1,0 +1,26 @@
+#pragma once
+// World labels with the same words that land on top of each other on screen
+// (the "VIP" over each of several VIPs queueing close together) read as one
+// smear; only the nearest of them is drawn.
+#include <string>
+#include <vector>
+
+namespace sk::render {
+
+// A label's box on screen, in pixels, and its words.
+struct LabelBox {
+    float X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+    const std::string* Words = nullptr;
+    bool OnScreen = true;  // false: not drawn at all (behind the camera, too small)
+    // True when the boxes overlap or lie less than `gap` pixels apart.
+    bool Near(const LabelBox& o, float gap) const {
+        return X0 < o.X1 + gap && o.X0 < X1 + gap && Y0 < o.Y1 + gap && o.Y0 < Y1 + gap;
+    }
+};
+
+// Which labels to draw, for boxes given nearest first: a label is dropped
+// when a nearer one that is drawn has the same words and lies less than
+// `gap` pixels from it ("VIPVIP" side by side reads no better than on top).
+std::vector<bool> LabelsToDraw(const std::vector<LabelBox>& nearestFirst, float gap);
+
+}  // namespace sk::render
