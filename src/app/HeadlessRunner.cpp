@@ -28,8 +28,10 @@ int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
         Log::Error("{}", error);
         return 1;
     }
-    if (run.seed) Extensions::SetSeed(*run.seed);
-    else Extensions::ClearSeed();
+    // Without --seed the run still has one seed, said in the log, so a run
+    // that shows something odd can be played again.
+    Extensions::SetSeed(run.seed ? *run.seed : Extensions::EntropySeed());
+    if (!run.seed) Log::Info("seed {}", Extensions::Seed());
     // A content set that cannot reach a level would run to the end with no world.
     if (std::vector<std::string> problems = CheckLevelSet(appOptions.contentDir); !problems.empty()) {
         Log::Error("no level can load: {}", problems.front());

@@ -15,6 +15,7 @@
 #include <set>
 #include <thread>
 
+#include "game/services/Extensions.h"
 #include "game/services/GameEntry.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/core/Engine.h"
@@ -139,6 +140,7 @@ std::unique_ptr<SoundService> OpenSound(const ContentResolver& resolver) {
 }  // namespace
 
 int RunWindow(const AppOptions& options, const WindowOptions& run) {
+    Extensions::SetSeed(run.seed ? *run.seed : Extensions::EntropySeed());
     render::Window window;
     std::string error;
     if (!window.Open(1280, 720, "Shopkeeper", &error)) {

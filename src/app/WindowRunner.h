@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/GameApp.h"
@@ -15,6 +17,8 @@ struct WindowOptions {
     std::string scriptPath;
     // The built-in player plays (a demo to watch).
     bool bot = false;
+    // The seed of every random choice; none: a new one each time the game starts.
+    std::optional<uint64_t> seed;
 };
 int RunWindow(const AppOptions& app, const WindowOptions& window = {});
 

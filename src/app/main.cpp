@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--profile", run.profile, "Headless: print the mean and worst time per frame of each phase and system");
     cli.add_option("--script", run.scriptPath, "Scripted play (see README); in a window it fixes the frame time too")->check(CLI::ExistingFile);
     uint64_t seed = 0;
-    auto* seedOption = cli.add_option("--seed", seed, "Headless: fix every random choice, so the same command gives the same run");
+    auto* seedOption = cli.add_option("--seed", seed, "Fix every random choice, so the same command gives the same run (headless; a window is also paced by the screen)");
     cli.add_flag("--check", run.check, "Headless: verify the game's invariants every frame; stop at the first breach");
     std::string adHost;
     cli.add_option("--ad-host", adHost,
@@ -101,5 +101,6 @@ int main(int argc, char** argv) {
     window.frames = cli.count("--frames") ? run.frames : 0;
     window.scriptPath = run.scriptPath;
     window.bot = run.bot;
+    window.seed = run.seed;
     return RunWindow(app, window);
 }

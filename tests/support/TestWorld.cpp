@@ -2,10 +2,14 @@
 
 #include "game/model/DataRows.h"
 #include "game/characters/EntityExtension.h"
+#include "game/services/Extensions.h"
 
 namespace sk::test {
 
-TestWorld::TestWorld(std::unique_ptr<SettingsStore> store) : services(SHOPKEEPER_CONTENT_DIR, std::move(store)) {
+TestWorld::Seeded::Seeded(uint64_t seed) { game::Extensions::SetSeed(seed); }
+
+TestWorld::TestWorld(std::unique_ptr<SettingsStore> store, uint64_t seed)
+    : m_Seeded(seed), services(SHOPKEEPER_CONTENT_DIR, std::move(store)) {
     game::EntityExtension::ResetSerialId();
     // What the preload procedure reads before a level starts.
     tables.Load<game::DREntity>("Entity");

@@ -2,6 +2,7 @@
 // A small world for tests: the game's one wiring of services (GameServices)
 // on an in-memory save, with the game's content tables loaded. Scenes come
 // from inline JSON; frames are stepped by exact amounts.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,10 @@ namespace sk::test {
 
 class TestWorld {
 public:
-    explicit TestWorld(std::unique_ptr<SettingsStore> store = nullptr);
+    // Every world starts the game's source of chance from the same seed, so
+    // a test plays the same way on every run and in any order.
+    static constexpr uint64_t kSeed = 1;
+    explicit TestWorld(std::unique_ptr<SettingsStore> store = nullptr, uint64_t seed = kSeed);
     ~TestWorld();
 
     // Builds the objects of {"objects": [...]} and brings them to life.
@@ -29,6 +33,10 @@ private:
         QuietConsole() { Log::SetConsoleEnabled(false); }
         ~QuietConsole() { Log::SetConsoleEnabled(true); }
     } m_Quiet;
+    // Seeded before the services are built: some take their numbers then.
+    struct Seeded {
+        explicit Seeded(uint64_t seed);
+    } m_Seeded;
 
 public:
     game::GameServices services;

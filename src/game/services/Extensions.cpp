@@ -76,30 +76,41 @@ std::string Extensions::FormatNumber(int64_t data, int length) {
 }
 
 namespace {
-// Set by a run that asks for a fixed seed (the headless runner's --seed).
-std::optional<std::mt19937_64>& SeededSource() {
-    static std::optional<std::mt19937_64> source;
+struct ChanceSource {
+    std::mt19937_64 Generator;
+    uint64_t Seed = 0;
+    bool Started = false;
+};
+
+ChanceSource& Chance() {
+    static ChanceSource source;
     return source;
 }
 }  // namespace
 
-void Extensions::SetSeed(uint64_t seed) { SeededSource().emplace(seed); }
+void Extensions::SetSeed(uint64_t seed) {
+    ChanceSource& source = Chance();
+    source.Generator.seed(seed);
+    source.Seed = seed;
+    source.Started = true;
+}
 
-void Extensions::ClearSeed() { SeededSource().reset(); }
+uint64_t Extensions::Seed() {
+    if (!Chance().Started) SetSeed(EntropySeed());
+    return Chance().Seed;
+}
+
+uint64_t Extensions::EntropySeed() {
+    std::random_device entropy;
+    uint64_t seed = 0;
+    for (int word = 0; word < 2; ++word) seed = (seed << 32) ^ static_cast<uint64_t>(entropy());
+    return seed;
+}
 
 uint32_t Extensions::FreshSeed() {
-    if (auto& seeded = SeededSource()) return static_cast<uint32_t>((*seeded)() >> 32);
-    std::random_device entropy;
-    // FNV-1a over a fresh 128-bit identifier.
-    uint32_t hash = 2166136261u;
-    for (int word = 0; word < 4; ++word) {
-        uint32_t bits = entropy();
-        for (int b = 0; b < 4; ++b) {
-            hash ^= (bits >> (8 * b)) & 0xffu;
-            hash *= 16777619u;
-        }
-    }
-    return hash;
+    ChanceSource& source = Chance();
+    if (!source.Started) SetSeed(EntropySeed());
+    return static_cast<uint32_t>(source.Generator() >> 32);
 }
 
 sk::Transform* Extensions::FindChildByChild(sk::Transform* transform, const std::string& name) {

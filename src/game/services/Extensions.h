@@ -23,8 +23,8 @@ public:
     static std::string FormatNumber(int64_t data, int length);
 
     // A uniformly chosen element; none for a missing or empty list. Every
-    // call starts a new generator from FreshSeed(), so picks cannot be
-    // reproduced unless a seed was set.
+    // call starts a new generator from FreshSeed(), so the picks follow the
+    // run's seed.
     template <class T>
     static std::optional<T> Random(const std::vector<T>* list) {
         if (list == nullptr || list->empty()) return std::nullopt;
@@ -52,13 +52,19 @@ public:
     // Sets the active flag of each direct child (grandchildren untouched).
     static void ActiveAllChildren(sk::Transform* transform, bool state = true);
 
-    // A 32-bit seed hashed from 128 fresh bits of the system's entropy source;
-    // after SetSeed, the next number of one generator started from that seed,
-    // so every random choice of a run repeats with the same seed.
+    // The game's one source of chance: every random choice of a run (shelf
+    // choice, tips, money flights, timing bars, ...) draws from it, so a run
+    // started with the same seed and fed the same input plays the same game
+    // frame for frame. FreshSeed() is its next number; SetSeed() starts it
+    // again from `seed`. A run that never set a seed gets one from the
+    // system's entropy on its first draw.
     static uint32_t FreshSeed();
     static void SetSeed(uint64_t seed);
-    // Back to the entropy source.
-    static void ClearSeed();
+    // The seed the source was last started from.
+    static uint64_t Seed();
+    // A seed for a run that should differ from the last one (the window):
+    // 64 bits of the system's entropy source.
+    static uint64_t EntropySeed();
 };
 
 }  // namespace sk::game

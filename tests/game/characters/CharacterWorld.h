@@ -124,7 +124,7 @@ inline std::string StoreSceneJson(const StoreLayout& s) {
 
 class CharacterWorld {
 public:
-    explicit CharacterWorld(const StoreLayout& layout) : m_Layout(layout) {
+    explicit CharacterWorld(const StoreLayout& layout, uint64_t seed = TestWorld::kSeed) : w(nullptr, seed), m_Layout(layout) {
         auto clock = std::make_unique<ManualWallClock>();
         Clock = clock.get();
         w.engine.SetWallClock(std::move(clock));

@@ -66,8 +66,14 @@ TEST(CrowdAtTheTill, SixCustomersArrivingTogetherAreAllServedByTheCashier) {
     EXPECT_EQ(crowd.Paid, 6 * 3 * 3 * 20);
 }
 
-TEST(CrowdAtTheTill, CustomersHeldBackByOthersWaitAndPayOnceThePlayerComes) {
-    CharacterWorld cw(FullStore(false));
+// The shelves the customers pick, and so the order they reach the till in,
+// follow the seed. Besides the usual one: seeds whose crowd once left a
+// customer wedged at the desk's corner behind the others, still walking, its
+// neighbours a little farther off than touching.
+class CrowdAtTheTillSeeded : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(CrowdAtTheTillSeeded, CustomersHeldBackByOthersWaitAndPayOnceThePlayerComes) {
+    CharacterWorld cw(FullStore(false), GetParam());
     RunCrowd(cw, 60);
     // Nobody at the till: every customer gets as near as the crowd lets it and waits there.
     int waiting = 0;
@@ -83,4 +89,32 @@ TEST(CrowdAtTheTill, CustomersHeldBackByOthersWaitAndPayOnceThePlayerComes) {
     cw.Desk().PlayerTakeon = true;
     cw.Step(60 * 15);
     EXPECT_EQ(cw.Desk().Money, 6 * 3 * 3 * 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CrowdAtTheTillSeeded, ::testing::Values(sk::test::TestWorld::kSeed, 5, 15, 16, 18));
+
+// The seed is the whole of the crowd's chance: the same seed walks every
+// customer the same way to the same place, another seed sends them elsewhere.
+TEST(CrowdAtTheTill, TheSameSeedPlaysTheSameCrowdFrameForFrame) {
+    auto play = [](uint64_t seed) {
+        CharacterWorld cw(FullStore(false), seed);
+        std::vector<Vector3> track;
+        std::vector<Customer*> customers;
+        for (int f = 0; f < 30 * 60; ++f) {
+            if (f % 60 == 0 && customers.size() < 6) customers.push_back(cw.ShowCustomer(false, cw.Layout().Spawn));
+            cw.Step();
+            for (Customer* c : customers)
+                if (c) track.push_back(c->transform().Position());
+        }
+        return track;
+    };
+    auto same = [](const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z) return false;
+        return true;
+    };
+    std::vector<Vector3> first = play(15), again = play(15), other = play(16);
+    EXPECT_TRUE(same(first, again)) << "two runs with seed 15 parted";
+    EXPECT_FALSE(same(first, other)) << "seeds 15 and 16 played the same crowd";
 }

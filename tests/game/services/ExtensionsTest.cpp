@@ -86,6 +86,27 @@ TEST(Extensions, RandomPicksFromTheListWithAFreshSeedEachCall) {
     EXPECT_EQ(seen, (std::set<int>{10, 20, 30}));
 }
 
+// Every random choice draws from one source: started again from a seed it
+// gives the same numbers and picks, from another seed others.
+TEST(Extensions, OneSeedRepeatsEveryDrawAndPick) {
+    auto draws = [](uint64_t seed) {
+        Extensions::SetSeed(seed);
+        std::vector<int> shelves{1, 2, 3, 4, 5, 6};
+        std::vector<uint64_t> out;
+        for (int i = 0; i < 20; ++i) {
+            out.push_back(Extensions::FreshSeed());
+            out.push_back(static_cast<uint64_t>(*Extensions::Random(shelves)));
+        }
+        return out;
+    };
+    std::vector<uint64_t> a = draws(15);
+    EXPECT_EQ(Extensions::Seed(), 15u);
+    EXPECT_EQ(draws(15), a);
+    EXPECT_NE(draws(16), a);
+    // A seed from the system's entropy is seldom the same twice.
+    EXPECT_NE(Extensions::EntropySeed(), Extensions::EntropySeed());
+}
+
 namespace {
 struct Tree {
     Engine engine;
