@@ -57,6 +57,7 @@ bool GameApp::Boot(std::string* error) {
         }
     };
     m_Services = std::make_unique<GameServices>(m_Options.contentDir, std::move(save), attachHost);
+    m_Services->nav.MeshCache.Folders.assign(m_Options.navCacheDirs.begin(), m_Options.navCacheDirs.end());
     // Before any form opens (the procedures open the HUD a second in).
     GuiForm::LoadSharedFonts();
 

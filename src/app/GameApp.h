@@ -3,6 +3,7 @@
 // the designer's entry scene, and the procedures started.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/GameServices.h"
 
@@ -19,6 +20,9 @@ struct AppOptions {
     std::string adHost = "none";
     // A host made outside (the Java activity through JNI); overrides adHost.
     IAndroidHost* externalHost = nullptr;
+    // Folders of the navigation meshes baked on earlier runs (see NavMeshCache);
+    // empty: every level load bakes its mesh.
+    std::vector<std::string> navCacheDirs = {};
 };
 
 class GameApp {

@@ -4,14 +4,17 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "app/EconomyReport.h"
+#include "app/Product.h"
 #include "app/HeadlessRunner.h"
 #include "app/SaveCommand.h"
 #include "app/StopSignal.h"
 #include "app/Validate.h"
 #include "app/WindowRunner.h"
+#include "engine/framework/SettingsStore.h"
 
 using namespace sk::game;
 
@@ -49,6 +52,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1.0f, 1000.0f));
     cli.add_option("--save", app.savePath, "Save file (default: the user's data directory)");
     cli.add_option("--content", app.contentDir, "Content folder")->check(CLI::ExistingDirectory);
+    std::string navCache;
+    cli.add_option("--nav-cache", navCache,
+                   "Folder of the navigation meshes baked on earlier runs, or 'none' (default: the build "
+                   "folder's navcache, else one beside the user's save)");
     cli.add_option("--dump", run.dumpPath, "Write the state as JSON when the run ends");
     cli.add_flag("--profile", run.profile, "Headless: print the mean and worst time per frame of each phase and system");
     cli.add_option("--script", run.scriptPath, "Scripted play (see README); in a window it fixes the frame time too")->check(CLI::ExistingFile);
@@ -94,6 +101,16 @@ int main(int argc, char** argv) {
     }
     if (*report) return RunEconomyReport(app, reportOptions);
     if (*save) return RunSaveCommand(app.savePath, saveAction, saveFile, app.contentDir);
+    if (navCache.empty()) {
+        // The build's own folder first (a fresh build fills it on the first
+        // level load), then the user's data folder for an install whose
+        // folders are read-only.
+        app.navCacheDirs = {SHOPKEEPER_NAV_CACHE_DIR,
+                            (std::filesystem::path(sk::SettingsStore::DefaultPath(kProductName)).parent_path() / "navcache")
+                                .string()};
+    } else if (navCache != "none") {
+        app.navCacheDirs = {navCache};
+    }
     if (*seedOption) run.seed = seed;
     app.adHost = adHost.empty() ? (headless ? "none" : "simulated") : adHost;
     InstallStopSignals();

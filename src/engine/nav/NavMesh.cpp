@@ -1,11 +1,13 @@
 #include "engine/nav/NavMesh.h"
 
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/physics/BoxCollider.h"
@@ -348,17 +350,189 @@ std::unique_ptr<NavMesh> NavMesh::Build(const NavBuildInput& input, NavBuildSett
         Fail(error, "could not pack the navigation mesh (too many vertices for one tile?)");
         return nullptr;
     }
+    std::vector<unsigned char> tile(data, data + dataSize);
+    dtFree(data);
+    return FromTile(std::move(tile), s, area, st.Polys->npolys, error);
+}
+
+std::unique_ptr<NavMesh> NavMesh::FromTile(std::vector<unsigned char> tile, const NavBuildSettings& settings,
+                                           const Bounds& area, int polygons, std::string* error) {
+    // The mesh links its tile up in place, so it gets a copy of its own and
+    // the bytes as baked are kept for storing.
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+    if (!data) {
+        Fail(error, "out of memory for the navigation mesh");
+        return nullptr;
+    }
+    std::copy(tile.begin(), tile.end(), data);
     std::unique_ptr<NavMesh> mesh(new NavMesh());
     mesh->m_Mesh = dtAllocNavMesh();
-    if (!mesh->m_Mesh || dtStatusFailed(mesh->m_Mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+    if (!mesh->m_Mesh || dtStatusFailed(mesh->m_Mesh->init(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA))) {
         dtFree(data);
         Fail(error, "could not initialise the navigation mesh");
         return nullptr;
     }
-    mesh->m_Settings = s;
+    mesh->m_TileData = std::move(tile);
+    mesh->m_Settings = settings;
     mesh->m_Bounds = area;
-    mesh->m_PolygonCount = st.Polys->npolys;
+    mesh->m_PolygonCount = polygons;
     return mesh;
+}
+
+// ---- stored meshes -------------------------------------------------------
+
+namespace {
+
+// Bumped whenever the bake or the stored layout changes, so that meshes
+// stored by an older game are baked again rather than trusted.
+constexpr uint32_t kStoredLayout = 1;
+constexpr char kMagic[8] = {'S', 'K', 'N', 'A', 'V', 'M', 'S', 'H'};
+
+// FNV-1a, 64 bits.
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* p, size_t n) {
+        auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    template <class T>
+    void Value(const T& v) {
+        Bytes(&v, sizeof v);
+    }
+};
+
+uint64_t Checksum(const unsigned char* p, size_t n) {
+    Hasher h;
+    h.Bytes(p, n);
+    return h.h;
+}
+
+// The settings field by field (no padding bytes hashed or stored).
+template <class F>
+void EachSetting(NavBuildSettings& s, F&& f) {
+    f(s.CellSize), f(s.CellHeight), f(s.AgentRadius), f(s.AgentHeight), f(s.AgentMaxClimb), f(s.AgentMaxSlope);
+    f(s.RegionMinSize), f(s.RegionMergeSize), f(s.EdgeMaxLength), f(s.EdgeMaxError);
+    f(s.DetailSampleDistance), f(s.DetailSampleMaxError), f(s.MaxGridCells);
+}
+
+class Writer {
+public:
+    std::vector<unsigned char> Out;
+    template <class T>
+    void Value(const T& v) {
+        auto* b = reinterpret_cast<const unsigned char*>(&v);
+        Out.insert(Out.end(), b, b + sizeof v);
+    }
+};
+
+class Reader {
+public:
+    Reader(const unsigned char* p, size_t n) : m_P(p), m_N(n) {}
+    template <class T>
+    bool Value(T& v) {
+        if (m_N - m_At < sizeof v) return false;
+        std::memcpy(&v, m_P + m_At, sizeof v);
+        m_At += sizeof v;
+        return true;
+    }
+    const unsigned char* Here() const { return m_P + m_At; }
+    size_t Left() const { return m_N - m_At; }
+
+private:
+    const unsigned char* m_P;
+    size_t m_N;
+    size_t m_At = 0;
+};
+
+}  // namespace
+
+uint64_t NavMesh::BakeKey(const NavBuildInput& input, const NavBuildSettings& settings) {
+    Hasher h;
+    h.Value(kStoredLayout);
+    h.Value(DT_NAVMESH_VERSION);
+    NavBuildSettings s = settings;
+    EachSetting(s, [&](auto& v) { h.Value(v); });
+    h.Value(input.Vertices.size());
+    for (const Vector3& v : input.Vertices) h.Value(v.x), h.Value(v.y), h.Value(v.z);
+    h.Value(input.Triangles.size());
+    for (const auto& t : input.Triangles) h.Value(t.A), h.Value(t.B), h.Value(t.C), h.Value(t.Walkable);
+    return h.h;
+}
+
+std::vector<unsigned char> NavMesh::ToBytes(uint64_t key) const {
+    Writer w;
+    for (char c : kMagic) w.Value(c);
+    w.Value(kStoredLayout);
+    w.Value(key);
+    NavBuildSettings s = m_Settings;
+    EachSetting(s, [&](auto& v) { w.Value(v); });
+    for (float f : {m_Bounds.Min.x, m_Bounds.Min.y, m_Bounds.Min.z, m_Bounds.Max.x, m_Bounds.Max.y, m_Bounds.Max.z})
+        w.Value(f);
+    w.Value(static_cast<int32_t>(m_PolygonCount));
+    w.Value(static_cast<uint64_t>(m_TileData.size()));
+    w.Value(Checksum(m_TileData.data(), m_TileData.size()));
+    w.Out.insert(w.Out.end(), m_TileData.begin(), m_TileData.end());
+    return std::move(w.Out);
+}
+
+std::unique_ptr<NavMesh> NavMesh::FromBytes(const unsigned char* data, size_t size, uint64_t key, std::string* error) {
+    Reader r(data, data ? size : 0);
+    char magic[sizeof kMagic];
+    for (char& c : magic)
+        if (!r.Value(c)) break;
+    uint32_t layout = 0;
+    uint64_t storedKey = 0;
+    if (!std::equal(std::begin(kMagic), std::end(kMagic), magic) || !r.Value(layout) || layout != kStoredLayout) {
+        Fail(error, "not a stored navigation mesh of this version");
+        return nullptr;
+    }
+    if (!r.Value(storedKey) || storedKey != key) {
+        Fail(error, "the stored navigation mesh was baked from another level or other settings");
+        return nullptr;
+    }
+    NavBuildSettings s;
+    bool ok = true;
+    EachSetting(s, [&](auto& v) { ok = ok && r.Value(v); });
+    float box[6] = {};
+    for (float& f : box) ok = ok && r.Value(f);
+    int32_t polygons = 0;
+    uint64_t tileSize = 0, checksum = 0;
+    ok = ok && r.Value(polygons) && r.Value(tileSize) && r.Value(checksum);
+    if (!ok || tileSize != r.Left() || tileSize < sizeof(dtMeshHeader) || tileSize > (1u << 30)) {
+        Fail(error, "the stored navigation mesh is cut short or has bytes to spare");
+        return nullptr;
+    }
+    if (Checksum(r.Here(), r.Left()) != checksum) {
+        Fail(error, "the stored navigation mesh is damaged");
+        return nullptr;
+    }
+    dtMeshHeader header;
+    std::memcpy(&header, r.Here(), sizeof header);
+    // The tile's parts, as the mesh will lay them out, must fill it exactly.
+    auto counts = {header.vertCount, header.polyCount, header.maxLinkCount, header.detailMeshCount,
+                   header.detailVertCount, header.detailTriCount, header.bvNodeCount, header.offMeshConCount};
+    bool sane = std::all_of(counts.begin(), counts.end(), [](int n) { return n >= 0 && n < (1 << 24); });
+    if (sane) {
+        const long long parts = dtAlign4(sizeof(dtMeshHeader)) + dtAlign4(sizeof(float) * 3 * header.vertCount) +
+                                dtAlign4(sizeof(dtPoly) * header.polyCount) +
+                                dtAlign4(sizeof(dtLink) * header.maxLinkCount) +
+                                dtAlign4(sizeof(dtPolyDetail) * header.detailMeshCount) +
+                                dtAlign4(sizeof(float) * 3 * header.detailVertCount) +
+                                dtAlign4(4 * header.detailTriCount) + dtAlign4(sizeof(dtBVNode) * header.bvNodeCount) +
+                                dtAlign4(sizeof(dtOffMeshConnection) * header.offMeshConCount);
+        sane = parts == static_cast<long long>(tileSize);
+    }
+    if (!sane || header.magic != DT_NAVMESH_MAGIC || header.version != DT_NAVMESH_VERSION ||
+        header.polyCount != polygons) {
+        Fail(error, "the stored navigation mesh's tile does not match its description");
+        return nullptr;
+    }
+    std::vector<unsigned char> tile(r.Here(), r.Here() + r.Left());
+    Bounds area{{box[0], box[1], box[2]}, {box[3], box[4], box[5]}};
+    return FromTile(std::move(tile), s, area, polygons, error);
 }
 
 std::vector<Vector3> NavMesh::SurfaceTriangles() const {

@@ -15,6 +15,8 @@
 // the player unlocks them (shelves, machines) therefore have their place
 // kept free from the start, and the mesh never has to change while a level
 // is played.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,9 +109,25 @@ public:
     // debugging views and tests).
     std::vector<Vector3> SurfaceTriangles() const;
 
+    // What identifies a bake: the input's triangles and the settings (and the
+    // layout of the stored mesh). The same key means the same mesh.
+    static uint64_t BakeKey(const NavBuildInput& input, const NavBuildSettings& settings);
+    // The mesh as bytes, to be read back by FromBytes: the packed tile exactly
+    // as the bake made it, with the bake's key, box and settings.
+    std::vector<unsigned char> ToBytes(uint64_t key) const;
+    // A mesh from ToBytes' bytes, or null (with `error`) when they are not a
+    // whole, unchanged mesh of this key.
+    static std::unique_ptr<NavMesh> FromBytes(const unsigned char* data, size_t size, uint64_t key,
+                                              std::string* error = nullptr);
+    // The packed tile as the bake made it (before the mesh linked it up).
+    const std::vector<unsigned char>& TileData() const { return m_TileData; }
+
 private:
     NavMesh() = default;
+    static std::unique_ptr<NavMesh> FromTile(std::vector<unsigned char> tile, const NavBuildSettings& settings,
+                                             const Bounds& area, int polygons, std::string* error);
     dtNavMesh* m_Mesh = nullptr;
+    std::vector<unsigned char> m_TileData;
     NavBuildSettings m_Settings;
     Bounds m_Bounds;
     int m_PolygonCount = 0;

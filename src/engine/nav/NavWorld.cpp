@@ -141,10 +141,41 @@ void NavWorld::AdoptEnabledAgents(Engine& engine) {
 
 // ---- mesh ----------------------------------------------------------------
 
+std::string NavWorld::CacheName() const {
+    std::string name;
+    Engine* e = m_Engine ? m_Engine : Engine::TryGet();
+    if (e)
+        e->ForEachScene([&](Scene* s) {
+            if (!name.empty()) name += '+';
+            name += s->name();
+        });
+    return name;
+}
+
+std::unique_ptr<NavMesh> NavWorld::BakeOrLoad(const NavBuildInput& input, const NavBuildSettings& settings,
+                                              std::string* error) {
+    if (!MeshCache.Enabled()) return NavMesh::Build(input, settings, error);
+    const uint64_t key = NavMesh::BakeKey(input, settings);
+    const std::string name = CacheName();
+    std::string stale;
+    if (auto stored = MeshCache.Load(name, key, &stale)) {
+        m_MeshFromCache = true;
+        return stored;
+    }
+    if (!stale.empty()) Log::Info("navigation: baking the level again ({})", stale);
+    auto mesh = NavMesh::Build(input, settings, error);
+    if (mesh && !MeshCache.Store(name, key, *mesh) && !m_StoreWarned) {
+        m_StoreWarned = true;
+        Log::Warning("navigation: no folder of the mesh cache could be written; the level will be baked again next time");
+    }
+    return mesh;
+}
+
 bool NavWorld::Bake(const NavBuildInput& input, const NavBuildSettings& settings, std::string* error) {
     DropBackgroundBake();  // a bake asked for now replaces one still under way
     std::string why;
-    auto mesh = NavMesh::Build(input, settings, &why);
+    m_MeshFromCache = false;
+    auto mesh = BakeOrLoad(input, settings, &why);
     // Whatever the outcome, these scenes have had their bake.
     m_BakedScenes = CurrentScenes();
     m_BakedOnce = true;
@@ -173,11 +204,27 @@ void NavWorld::StartBackgroundBake() {
     job->Settings = BakeSettings;
     m_BakedScenes = CurrentScenes();
     m_BakedOnce = true;
+    m_MeshFromCache = false;
+    // A stored mesh is read at once: no worker, no wait.
+    uint64_t key = 0;
+    std::string name;
+    if (MeshCache.Enabled()) {
+        key = NavMesh::BakeKey(job->Input, job->Settings);
+        name = CacheName();
+        std::string stale;
+        if (auto stored = MeshCache.Load(name, key, &stale)) {
+            m_MeshFromCache = true;
+            SetMesh(std::move(stored));
+            return;
+        }
+        if (!stale.empty()) Log::Info("navigation: baking the level again ({})", stale);
+    }
     // The old mesh belongs to scenes that are gone: nobody walks until the new one is there.
     Clear();
     PendingBake* raw = job.get();
-    job->Worker = std::thread([raw] {
+    job->Worker = std::thread([raw, cache = MeshCache, key, name] {
         raw->Mesh = NavMesh::Build(raw->Input, raw->Settings, &raw->Error);
+        if (raw->Mesh && cache.Enabled()) cache.Store(name, key, *raw->Mesh);
         raw->Done.store(true, std::memory_order_release);
     });
     m_PendingBake = std::move(job);

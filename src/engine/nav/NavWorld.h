@@ -25,6 +25,11 @@
 // and the set of loaded scenes has changed since the last bake, so a level
 // load is enough to get a fitting mesh. A new mesh puts every agent back into
 // a fresh crowd at its object's position, keeping its destination.
+//
+// With a MeshCache, a bake first looks for the mesh baked from the same
+// triangles and settings on an earlier run (named after the loaded scenes)
+// and bakes only when there is none, or it is stale or damaged, storing the
+// new one. A stored mesh is byte for byte the mesh the bake makes.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +38,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshCache.h"
 
 class dtCrowd;
 class dtNavMeshQuery;
@@ -82,6 +88,10 @@ public:
     // the windowed game turns it on. The mesh is the one the frame's own bake
     // would have made.
     bool BakeInBackground = false;
+    // Meshes kept between runs; without folders every bake bakes.
+    NavMeshCache MeshCache;
+    // Whether the mesh now in use came from the cache rather than a bake.
+    bool MeshFromCache() const { return m_MeshFromCache; }
     bool BakePending() const { return m_PendingBake != nullptr; }
     NavBuildSettings BakeSettings;
     // What the automatic bake calls floor and leaves out; the game sets it.
@@ -139,6 +149,13 @@ private:
     void PushParameters(NavAgent& agent, bool coarse);
     void WriteBack(NavAgent& agent, float dt);
     void AdoptEnabledAgents(Engine& engine);
+    // The bake of `input`, or the stored mesh of it when the cache has one.
+    std::unique_ptr<NavMesh> BakeOrLoad(const NavBuildInput& input, const NavBuildSettings& settings,
+                                        std::string* error);
+    // What the loaded scenes' mesh is stored under.
+    std::string CacheName() const;
+    bool m_MeshFromCache = false;
+    bool m_StoreWarned = false;
     struct PendingBake;
     void StartBackgroundBake();
     // Takes the worker's mesh when it is ready (or, with `wait`, once it is).

@@ -13,6 +13,7 @@
 #include "game/world/ChangeLevelComponent.h"
 #include "game/services/GameEntry.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/nav/NavWorld.h"
 #include "engine/framework/FormManager.h"
 #include "engine/core/Log.h"
 #include "engine/framework/SceneService.h"
@@ -60,8 +61,8 @@ protected:
     }
 
     // Boots and runs until the store world of `level` is up with its exit.
-    void Boot(const std::string& save, int level) {
-        app = std::make_unique<GameApp>(AppOptions{SHOPKEEPER_CONTENT_DIR, save});
+    void Boot(const std::string& save, int level, std::vector<std::string> navCache = {}) {
+        app = std::make_unique<GameApp>(AppOptions{SHOPKEEPER_CONTENT_DIR, save, "none", nullptr, std::move(navCache)});
         ASSERT_TRUE(app->Boot(nullptr));
         ASSERT_TRUE(RunUntil([&] { return Game() && Game()->Level == level && Exit(); }, 300));
         // Let the exit's grow-in tween finish and its collider come back.
@@ -120,6 +121,35 @@ protected:
 };
 
 }  // namespace
+
+// Both levels' meshes are baked and stored on the first run and read back on
+// the second, byte for byte the meshes the first run baked.
+TEST_F(LevelChange, EachLevelsMeshIsStoredOnceAndReadBackAsBaked) {
+    const std::string cache = sk::test::ScratchDir() + "navcache";
+    std::filesystem::remove_all(cache);
+    std::vector<unsigned char> baked[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first run" : "second run");
+        Boot(SaveWithExit("nav_cache_" + std::to_string(run) + ".db", 1), 1, {cache});
+        NavWorld* nav = NavWorld::TryGet();
+        ASSERT_TRUE(nav && nav->HasMesh());
+        for (int level : {1, 2}) {
+            if (level == 2) {
+                WalkIntoExit();
+                ASSERT_GE(RunUntilArrived(2), 0);
+            }
+            EXPECT_EQ(nav->MeshFromCache(), run == 1) << "level " << level;
+            if (run == 0) baked[level - 1] = nav->Mesh()->TileData();
+            else EXPECT_EQ(nav->Mesh()->TileData(), baked[level - 1]) << "level " << level;
+        }
+        app->Shutdown();
+        app.reset();
+    }
+    EXPECT_NE(baked[0], baked[1]);
+    int stored = 0;
+    for (auto& f : std::filesystem::directory_iterator(cache)) stored += f.path().extension() == ".navmesh";
+    EXPECT_EQ(stored, 2);
+}
 
 TEST_F(LevelChange, OnlyThePlayerLeavesThroughTheExit) {
     Boot(SaveWithExit("exit_names.db", 1), 1);
