@@ -14,10 +14,25 @@ const std::string& Transform::name() const { return m_Owner->name(); }
 
 Transform* Transform::Parent() const { return m_Owner->m_Parent ? &m_Owner->m_Parent->m_Transform : nullptr; }
 
+void Transform::RefreshWorld(const Transform* p) const {
+    const uint64_t stamp = ChangeStamp();
+    if (stamp == m_WorldStamp && p == m_WorldParent) return;
+    // The parent's world pose, itself kept the same way.
+    const Vector3 parentPosition = p->Position();
+    const Quaternion parentRotation = p->Rotation();
+    const Vector3 parentScale = p->LossyScale();
+    m_WorldPosition = parentPosition + parentRotation * Vector3::Scale(parentScale, m_LocalPosition);
+    m_WorldRotation = (parentRotation * m_LocalRotation).Normalized();
+    m_WorldScale = Vector3::Scale(parentScale, m_LocalScale);
+    m_WorldStamp = stamp;
+    m_WorldParent = p;
+}
+
 Vector3 Transform::Position() const {
     Transform* p = Parent();
     if (!p) return m_LocalPosition;
-    return p->TransformPoint(m_LocalPosition);
+    RefreshWorld(p);
+    return m_WorldPosition;
 }
 
 void Transform::SetPosition(const Vector3& world) {
@@ -28,7 +43,9 @@ void Transform::SetPosition(const Vector3& world) {
 
 Quaternion Transform::Rotation() const {
     Transform* p = Parent();
-    return p ? (p->Rotation() * m_LocalRotation).Normalized() : m_LocalRotation;
+    if (!p) return m_LocalRotation;
+    RefreshWorld(p);
+    return m_WorldRotation;
 }
 
 void Transform::SetRotation(const Quaternion& world) {
@@ -39,7 +56,9 @@ void Transform::SetRotation(const Quaternion& world) {
 
 Vector3 Transform::LossyScale() const {
     Transform* p = Parent();
-    return p ? Vector3::Scale(p->LossyScale(), m_LocalScale) : m_LocalScale;
+    if (!p) return m_LocalScale;
+    RefreshWorld(p);
+    return m_WorldScale;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {

@@ -77,7 +77,17 @@ private:
     static uint64_t NextChange() { return ++s_LastChange; }
     void Touch() { m_Changed = NextChange(); }
 
+    // The world pose of a transform with a parent, kept from the last time it
+    // was asked for and worked out again once anything up the chain changed
+    // (its ChangeStamp moved) or the parent is another one.
+    void RefreshWorld(const Transform* parent) const;
+
     static inline uint64_t s_LastChange = 0;
+    mutable uint64_t m_WorldStamp = 0;
+    mutable const Transform* m_WorldParent = nullptr;
+    mutable Vector3 m_WorldPosition{};
+    mutable Quaternion m_WorldRotation{};
+    mutable Vector3 m_WorldScale{1, 1, 1};
     GameObject* m_Owner;
     uint64_t m_Changed;
     Vector3 m_LocalPosition{};

@@ -101,6 +101,8 @@ private:
     bool m_HasDestination = false;
     Vector3 m_Destination{};
     Vector3 m_LastWritten{};  // position the world last gave the object
+    Vector3 m_LastCrowd{};    // the crowd member's position it was given from
+    bool m_CrowdWritten = false;
     bool m_Written = false;
     bool m_JoinWarned = false;
     float m_StalledTime = 0;

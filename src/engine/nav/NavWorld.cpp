@@ -376,6 +376,7 @@ bool NavWorld::Join(NavAgent& agent) {
     agent.m_StalledTime = 0;
     agent.m_NearestSoFar = -1;
     agent.m_LastWritten = at;
+    agent.m_CrowdWritten = false;
     agent.m_Written = true;
     if (agent.m_HasDestination && !RequestMove(agent, agent.m_Destination)) agent.m_HasDestination = false;
     return true;
@@ -471,7 +472,14 @@ void NavWorld::WriteBack(NavAgent& agent, float dt) {
     const dtCrowdAgent* ag = m_Crowd->getAgent(agent.m_CrowdIndex);
     Transform& t = agent.transform();
     Vector3 pos = ToVec(ag->npos);
-    t.SetPosition(pos);
+    // A figure standing still keeps its transform untouched, so whatever
+    // caches its world pose (colliders, children) need not work it out again.
+    if (!agent.m_Written || !agent.m_CrowdWritten || pos != agent.m_LastCrowd ||
+        t.Position() != agent.m_LastWritten) {
+        t.SetPosition(pos);
+        agent.m_LastCrowd = pos;
+        agent.m_CrowdWritten = true;
+    }
     // Headway: time spent walking without coming nearer the destination.
     if (agent.m_Stopped || !agent.m_HasDestination) {
         agent.m_StalledTime = 0;

@@ -39,15 +39,26 @@ bool AutoSaveComponent::DeskMoneyChanged() const {
 void AutoSaveComponent::SaveUserData() {
     ShoppingGame* game = GameEntry::ShoppingGame;
     if (!game || !GameEntry::Setting.Need()) return;
-    std::vector<ItemCapacityModel> list;
+    m_List.clear();
     for (auto& shelfRef : game->Shelfs)
-        if (ShelfComponent* shelf = shelfRef.Get()) list.push_back({shelf->Id, shelf->GoodsCount()});
+        if (ShelfComponent* shelf = shelfRef.Get()) m_List.push_back({shelf->Id, shelf->GoodsCount()});
     // A level without a checkstand has no desk money to keep.
     if (CheckstandComponent* desk = game->Checkstand.Get()) {
-        list.push_back({-game->Level, desk->Money});
+        m_List.push_back({-game->Level, desk->Money});
         m_SavedDesk = desk->Money;
     }
-    GameEntry::Setting->SetObject(FormatKey(Constant::Setting::ShelfData, game->Level), list);
+    if (m_KeyLevel != game->Level) {
+        m_Key = FormatKey(Constant::Setting::ShelfData, game->Level);
+        m_KeyLevel = game->Level;
+        m_HasWritten = false;
+    }
+    // Nothing changed since the last write (and the save still holds it):
+    // writing the same text again would only cost a commit.
+    SettingsStore& store = *GameEntry::Setting;
+    if (m_HasWritten && m_List == m_Written && store.TypeOf(m_Key) == SettingsStore::ValueType::Json) return;
+    store.SetObject(m_Key, m_List);
+    m_Written = m_List;
+    m_HasWritten = true;
 }
 
 }  // namespace sk::game

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -59,6 +63,63 @@ TEST(EngineCore, WorldTransformsAndReparent) {
     EXPECT_NEAR(b->transform().Position().x, 2, 1e-4);
     EXPECT_EQ(a->transform().ChildCount(), 0);
     EXPECT_EQ(s.FindByPath("B"), b);
+}
+
+// World poses are kept between questions: after every kind of change up a
+// three-deep chain, asked again, they equal what the locals give worked out afresh.
+TEST(EngineCore, KeptWorldPosesFollowEveryChangeUpTheChain) {
+    Engine e;
+    Scene& s = e.CreateScene("s");
+    GameObject* top = s.CreateGameObject("Top");
+    GameObject* mid = s.CreateGameObject("Mid", top);
+    GameObject* leaf = s.CreateGameObject("Leaf", mid);
+    GameObject* other = s.CreateGameObject("Other");
+    other->transform().SetPosition({-3, 1, 2});
+    other->transform().SetLocalScale({2, 2, 2});
+    leaf->transform().SetLocalPosition({0, 0, 1});
+    leaf->transform().SetLocalRotation(Quaternion::Euler(0, 30, 0));
+    // The pose from the locals, parent by parent, without anything kept.
+    auto expected = [](const Transform& t, Vector3& pos, Quaternion& rot, Vector3& scale) {
+        std::vector<const Transform*> chain;
+        for (const Transform* p = &t; p; p = p->Parent()) chain.insert(chain.begin(), p);
+        pos = chain[0]->LocalPosition();
+        rot = chain[0]->LocalRotation();
+        scale = chain[0]->LocalScale();
+        for (size_t i = 1; i < chain.size(); ++i) {
+            pos = pos + rot * Vector3::Scale(scale, chain[i]->LocalPosition());
+            rot = (rot * chain[i]->LocalRotation()).Normalized();
+            scale = Vector3::Scale(scale, chain[i]->LocalScale());
+        }
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"top moves", [&] { top->transform().SetPosition({1, 2, 3}); }},
+        {"top turns", [&] { top->transform().SetRotation(Quaternion::Euler(0, 90, 0)); }},
+        {"top grows", [&] { top->transform().SetLocalScale({2, 1, 3}); }},
+        {"mid moves", [&] { mid->transform().SetLocalPosition({0, 1, 0}); }},
+        {"mid turns", [&] { mid->transform().SetLocalEulerAngles({10, 0, 20}); }},
+        {"leaf moves in the world", [&] { leaf->transform().SetPosition({5, 0, 5}); }},
+        {"leaf turns in the world", [&] { leaf->transform().SetRotation(Quaternion::Euler(0, -45, 0)); }},
+        {"mid moves under another", [&] { mid->transform().SetParent(&other->transform(), false); }},
+        {"the other grows", [&] { other->transform().SetLocalScale({1, 3, 1}); }},
+        {"mid back under top, pose kept", [&] { mid->transform().SetParent(&top->transform(), true); }},
+        {"mid to the roots", [&] { mid->transform().SetParent(nullptr, false); }},
+    };
+    for (const Change& c : changes) {
+        (void)leaf->transform().Position();  // kept from before the change
+        c.apply();
+        for (GameObject* go : {top, mid, leaf}) {
+            Vector3 pos, scale;
+            Quaternion rot;
+            expected(go->transform(), pos, rot, scale);
+            EXPECT_LT(Vector3::Distance(go->transform().Position(), pos), 1e-4f) << c.what << ": " << go->name();
+            EXPECT_LT(Vector3::Distance(go->transform().LossyScale(), scale), 1e-4f) << c.what << ": " << go->name();
+            EXPECT_GT(std::fabs(Quaternion::Dot(go->transform().Rotation(), rot)), 1 - 1e-5f) << c.what << ": " << go->name();
+        }
+    }
 }
 
 TEST(EngineCore, RoutineEndsWithDeactivation) {

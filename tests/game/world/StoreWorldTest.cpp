@@ -250,6 +250,15 @@ TEST(StoreWorld, AutoSaveWritesShelvesAndDesk) {
     Shelf(g, 0)->GoodsList[0]->parent()->SetActive(false);
     save->SaveUserData();
     EXPECT_EQ((*w.settings->GetJson("Setting.ShelfData2"))[0]["Capacity"], 0);
+    // Nothing changed since the last write: the save is left as it is; but a
+    // save that lost the key (a reset) gets it back with the next save.
+    const auto written = *w.settings->GetJson("Setting.ShelfData2");
+    w.Step(300);
+    EXPECT_EQ(*w.settings->GetJson("Setting.ShelfData2"), written);
+    w.settings->RemoveSetting("Setting.ShelfData2");
+    save->SaveUserData();
+    ASSERT_TRUE(w.settings->GetJson("Setting.ShelfData2")) << "an unchanged store was taken for the save's content";
+    EXPECT_EQ(*w.settings->GetJson("Setting.ShelfData2"), written);
 }
 
 TEST(StoreWorld, ShowHelpersCheckRecordAndTable) {
