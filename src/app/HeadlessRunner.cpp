@@ -9,6 +9,7 @@
 
 #include "app/Bot.h"
 #include "app/InvariantChecker.h"
+#include "app/MoneyTrail.h"
 #include "app/Script.h"
 #include "app/StateDump.h"
 #include "app/StopSignal.h"
@@ -42,6 +43,15 @@ int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
         Log::Error("{}", error);
         return 1;
     }
+    // No store is open yet: the trail misses nothing it would write.
+    MoneyTrail trail;
+    if (!run.moneyTrailPath.empty()) {
+        if (!trail.Open(run.moneyTrailPath, &error)) {
+            Log::Error("{}", error);
+            return 1;
+        }
+        trail.AttachTo(app.settings());
+    }
     if (scripted) script.ApplySettings(app.settings());
     // The wall clock moves with the frames, so a run is the same every time.
     auto wall = std::make_unique<ManualWallClock>();
@@ -57,6 +67,7 @@ int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
     int64_t frames = 0;
     int status = 0;
     for (int64_t i = 0; i < run.frames && !StopRequested(); ++i) {
+        trail.SetFrame(i + 1);
         if (scripted) script.BeforeFrame(app, i, capture.Warnings());
         if (run.bot) bot.BeforeFrame(app);
         app.Frame(dt);
@@ -79,6 +90,7 @@ int RunHeadless(const AppOptions& appOptions, const HeadlessOptions& run) {
                     seconds, seconds > 0 ? static_cast<double>(frames) * dt / seconds : 0.0);
     }
     bool saved = app.Shutdown();
+    trail.Detach();
     if (!saved) Log::Error("the save {} could not be written", app.settings().Path());
     if (!run.dumpPath.empty()) {
         std::ofstream out(run.dumpPath);

@@ -20,6 +20,8 @@ struct HeadlessOptions {
     bool profile = false;  // print the frame profile when the run ends
     // The built-in player plays (Bot.h).
     bool bot = false;
+    // Appends the money the save is about to hold before each commit (MoneyTrail.h).
+    std::string moneyTrailPath;
 };
 
 // The status of a run stopped by a breached invariant.

@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
                    "Who plays the host's adverts: none (every video is granted at once) or simulated "
                    "(a video plays first); headless default none, window default simulated")
         ->check(CLI::IsMember({"none", "simulated"}));
+    cli.add_option("--money-trail", run.moneyTrailPath,
+                   "Headless: before each save commit, append the money the save is about to hold to this file "
+                   "(a diagnostic for kill tests)");
     cli.add_flag("--bot", run.bot, "The built-in player plays (headless, or in a window as a demo)");
     WindowOptions window;
     cli.add_option("--screenshot", window.screenshotPath, "In a window: save a PNG after --frames frames");

@@ -735,6 +735,7 @@ bool SettingsStore::ImportJson(const nlohmann::json& doc, std::string* error) {
 }
 
 bool SettingsStore::Commit() {
+    if (m_BeforeCommit) m_BeforeCommit();
     if (!m_RetryPath.empty() && ++m_CommitCalls % ReopenEveryCommits == 0) TryReopen();
     if (!Dirty()) return true;
     if (!m_Db) {

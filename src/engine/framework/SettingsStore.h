@@ -33,6 +33,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -139,6 +140,10 @@ public:
     // Transactions written so far.
     uint64_t CommitCount() const { return m_CommitCount; }
 
+    // Called at the start of every Commit(), before anything is written, so a
+    // diagnostic can note what the game holds as the commit saves it.
+    void SetBeforeCommit(std::function<void()> fn) { m_BeforeCommit = std::move(fn); }
+
     // Commits at the end of every frame of `engine`. Returns the system token.
     int AttachTo(Engine& engine);
     void Detach();
@@ -184,6 +189,7 @@ private:
 
     Engine* m_Engine = nullptr;
     int m_SystemToken = 0;
+    std::function<void()> m_BeforeCommit;
 };
 
 }  // namespace sk
