@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build play headless test bench validate clean sanitize fuzz
+.PHONY: setup configure build play headless test suite bench validate clean sanitize fuzz
 
 setup:
 	bash scripts/setup.sh
@@ -25,17 +25,25 @@ headless: build
 validate: build
 	./$(BUILD)/shopkeeper validate content
 
-# Builds and runs every test; the window tests run under a virtual display.
-test: build
+# Builds and runs every test: the suite, then the same suite and a soak in
+# the checked build (make sanitize). This is what CI runs (.ci/run).
+test: suite
+	$(MAKE) sanitize
+
+# The suite alone, in the normal build; the window tests run under a virtual display.
+suite: build
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x720x24" ctest --output-on-failure -j$(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
-# The suite and a soak with AddressSanitizer and UndefinedBehaviorSanitizer.
-# Leaks inside the system's graphics and D-Bus libraries are not ours and are
-# suppressed (scripts/lsan.supp); everything else fails the run. Warnings are
-# not errors here: the sanitizers make GCC report false "maybe uninitialized".
+# The suite and a soak (scripts/soak.sh: the scripted loops, and the bot for
+# two hours of game time) with AddressSanitizer and UndefinedBehaviorSanitizer,
+# in a build of its own (-O1, line tables only, no benchmarks) where each test
+# may take four times as long. Memory the D-Bus library and the Java VM keep
+# to the end is not ours and is suppressed (scripts/lsan.supp); every other
+# leak or fault fails the run. Warnings are not errors here: the sanitizers
+# make GCC report false "maybe uninitialized".
 SAN_BUILD ?= build-sanitize
 SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \

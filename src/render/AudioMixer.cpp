@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "render/SystemLibraries.h"
 
 namespace sk::render {
 
@@ -26,6 +27,7 @@ std::unique_ptr<AudioMixer> AudioMixer::Open(std::string* error) {
         return nullptr;
     }
     Mix_AllocateChannels(8);
+    KeepSystemLibrariesLoaded();
     return m;
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/scene3d/Camera.h"
 #include "engine/core/Log.h"
+#include "render/SystemLibraries.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -82,12 +83,15 @@ bool Window::Open(int width, int height, const char* title, std::string* error) 
     if (epoxy_gl_version() < 30) return fail("the GL context is older than OpenGL ES 3.0");
     if (SDL_GL_SetSwapInterval(1) != 0) Log::Info("vsync is not available: {}", SDL_GetError());
     RefreshDrawableSize();
+    KeepSystemLibrariesLoaded();
     Log::Info("window {}x{}, {}", m_DrawableWidth, m_DrawableHeight,
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return true;
 }
 
 void Window::Close() {
+    // The driver may have loaded more of itself while drawing.
+    if (m_Window) KeepSystemLibrariesLoaded();
     if (m_Context) {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_Context));
         m_Context = nullptr;
