@@ -16,6 +16,8 @@
 #include "game/services/GameEntry.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/UIElements.h"
+#include "engine/framework/FormManager.h"
 #include "engine/core/Log.h"
 #include "engine/framework/SettingsStore.h"
 #include "game/world/ShoppingGame.h"
@@ -98,11 +100,19 @@ bool Script::Parse(const nlohmann::json& doc, const std::string& name, std::stri
                 st.file = s["host_message"].get<std::string>();
             } else if (s.contains("back_key")) {
                 st.kind = Step::Kind::BackKey;
+            } else if (s.contains("press")) {
+                st.kind = Step::Kind::Press;
+                st.target = s["press"].get<std::string>();
+                st.timeout = s.value("timeout", 10.0f);
+                if (st.target.find('/') == std::string::npos)
+                    return fail(at + ".press", "expected FORM/PATH/TO/BUTTON, a button inside an open panel");
+                if (!(std::isfinite(st.timeout) && st.timeout > 0 && st.timeout <= 1e6f))
+                    return fail(at + ".timeout", "expected seconds above 0, at most 1000000");
             } else if (s.contains("dump")) {
                 st.kind = Step::Kind::Dump;
                 st.file = s["dump"].get<std::string>();
             } else {
-                return fail(at, "expected one of joystick, release, walk_to, wait_frames, dump, host_message, back_key");
+                return fail(at, "expected one of joystick, release, walk_to, wait_frames, dump, host_message, back_key, press");
             }
         } catch (const nlohmann::json::exception& e) {
             return fail(at, std::string("a value has the wrong type: ") + e.what());
@@ -121,6 +131,20 @@ void Script::ApplySettings(SettingsStore& store) const {
         else if (v.is_string()) store.SetString(it.key(), v.get<std::string>());
         else store.SetJson(it.key(), v);
     }
+}
+
+// The button at FORM/PATH of an open panel (FORM is the panel's own object),
+// if it is shown.
+static Button* ShownButton(const std::string& path) {
+    if (!GameEntry::UI) return nullptr;
+    const size_t slash = path.find('/');
+    for (FormLogic* form : GameEntry::UI->GetAllLoadedUIForms()) {
+        if (!form || form->gameObject().name() != path.substr(0, slash)) continue;
+        Transform* t = form->transform().Find(path.substr(slash + 1));
+        Button* b = t ? t->gameObject().GetComponent<Button>() : nullptr;
+        if (b && b->Interactable && b->gameObject().ActiveInHierarchy()) return b;
+    }
+    return nullptr;
 }
 
 static GameObject* ActivityObject(ShoppingGame* g, const std::string& type) {
@@ -218,6 +242,23 @@ void Script::BeforeFrame(GameApp& app, int64_t frame, const std::vector<std::str
                 ForAndroid::PressBackKey();
                 next();
                 continue;
+            case Step::Kind::Press: {
+                // Taps a button of an open panel once it is shown, as a finger would.
+                Button* button = ShownButton(st.target);
+                double now = app.engine().clock().Time();
+                if (m_StepStart < 0) m_StepStart = now;
+                if (button) {
+                    button->Click();
+                    next();
+                    continue;
+                }
+                if (now - m_StepStart > st.timeout) {
+                    Log::Warning("script {}: no shown button '{}' to press", m_Name, st.target);
+                    next();
+                    continue;
+                }
+                return;
+            }
             case Step::Kind::Dump: {
                 std::ofstream out(st.file);
                 if (out) out << MakeStateDump(app, frame, warnings).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";

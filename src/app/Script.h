@@ -7,6 +7,7 @@
 //   {"walk_to": TARGET, "within": r, "timeout": s}          steer to TARGET
 //   {"wait_frames": n}                                      do nothing
 //   {"dump": FILE}                                          write the state
+//   {"press": "FORM/PATH", "timeout": s}                    tap a shown button of an open panel
 // TARGET is a scene object path or one of "storage", "checkstand",
 // "desk_pile", "shelf:N" (N-th of the shelves, from 1), "unlock:ID",
 // "vending:ID", "upgrade_zone", "vip_zone", "exit".
@@ -46,7 +47,7 @@ public:
 
 private:
     struct Step {
-        enum class Kind { Joystick, Release, WalkTo, Wait, Dump, HostMessage, BackKey } kind;
+        enum class Kind { Joystick, Release, WalkTo, Wait, Dump, HostMessage, BackKey, Press } kind;
         Vector2 stick{};
         float deflection = 1;
         int64_t frames = 0;

@@ -139,27 +139,52 @@ int CountWhite(const Picture& pic, const Box& b) {
     return n;
 }
 
-// A panel of the customers and vending machine kind: item cards 440 wide in
-// the middle of the screen, each with its buy button (170 x 64) at the card's
-// right end; `rows` are the buttons' middles from the top of the screen.
-void CheckCardItems(const Picture& pic, const std::vector<std::pair<const char*, int>>& rows, bool tooDear) {
-    for (auto [name, cy] : rows) {
-        SCOPED_TRACE(name);
-        const Box button{676, cy - 32, 846, cy + 32};
-        const Box withBadge{676, cy - 58, 870, cy + 32};
-        const bool coin = CountGold(pic, button) > 40;
-        const bool digits = CountWhite(pic, {722, cy - 12, 800, cy + 16}) > 25;
-        const bool video = HasPlayMark(pic, withBadge);
+// Whether a button's face is greyed (an item too dear) rather than coloured:
+// its left end, clear of the coin, is a grey with no hue.
+bool Greyed(const Picture& pic, int left, int cy) {
+    const unsigned char* p = pic.At(left + 6, cy);
+    const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+    return hi - lo < 24 && hi > 120 && hi < 200;
+}
+
+// One money item of a panel, as the screen shows it: its buy button (the coin
+// at its left part, the price right of the coin) with the video badge at its
+// top right corner.
+struct ShownItem {
+    const char* name;
+    int left, right, cy;  // the button, in screen pixels
+    int digitsFrom;       // where the price's digits start
+    bool tooDear;         // the purse cannot pay it
+    bool videoOffered;    // too dear, it offers a video (all but the cashier)
+};
+
+void CheckItems(const Picture& pic, std::initializer_list<ShownItem> items) {
+    for (const ShownItem& it : items) {
+        SCOPED_TRACE(it.name);
+        const bool coin = CountGold(pic, {it.left, it.cy - 32, it.right, it.cy + 32}) > 40;
+        const bool digits = CountWhite(pic, {it.digitsFrom, it.cy - 12, it.digitsFrom + 78, it.cy + 16}) > 25;
+        const bool video = HasPlayMark(pic, {it.left, it.cy - 58, it.right + 24, it.cy + 32});
         EXPECT_TRUE(coin && digits) << "the price with its coin should stay readable";
-        EXPECT_EQ(video, tooDear) << (tooDear ? "too dear, the item should offer its video" : "payable, no video mark");
+        EXPECT_EQ(Greyed(pic, it.left, it.cy), it.tooDear) << (it.tooDear ? "too dear, it should be greyed" : "payable, it should not be greyed");
+        const bool marked = it.tooDear && it.videoOffered;
+        EXPECT_EQ(video, marked) << (marked ? "too dear, it should show the video it offers" : "it offers no video now and shows a mark");
     }
 }
 
-std::string PanelScript(int money, const std::string& target, const std::string& unlocked) {
+// The customers and vending machine panels: item cards 440 wide in the middle
+// of the screen, each buy button 170 x 64 at its card's right end.
+ShownItem CardItem(const char* name, int cy, bool tooDear) { return {name, 676, 846, cy, 722, tooDear, true}; }
+// The upgrade panel: cards 200 wide, the buy button as wide as its card.
+ShownItem UpgradeItem(const char* name, int cx, int cy, bool tooDear, bool videoOffered = true) {
+    return {name, cx - 100, cx + 100, cy, cx - 30, tooDear, videoOffered};
+}
+
+std::string PanelScript(int money, const std::string& target, const std::string& unlocked,
+                        const std::string& press = "") {
     return std::string(R"({"settings": {"Setting.UserMoney": ")") + std::to_string(money) +
            R"(", "Setting.GuideProgress": 7, "Setting.UnlockedFunctions1": )" + unlocked +
-           R"(}, "steps": [{"wait_frames": 80}, {"walk_to": ")" + target +
-           R"(", "within": 0.3}, {"wait_frames": 2000}]})";
+           R"(}, "steps": [{"wait_frames": 80}, {"walk_to": ")" + target + R"(", "within": 0.3}, )" +
+           (press.empty() ? "" : R"({"press": ")" + press + R"("}, )") + R"({"wait_frames": 2000}]})";
 }
 
 }  // namespace
@@ -208,14 +233,43 @@ TEST(ScreenshotCheck, EveryUpgradeItemShowsAPriceOrAVideoMark) {
     EXPECT_EQ(PixelsOverThePurse(pic), 0) << "the upgrade panel covers the purse";
 }
 
+TEST(ScreenshotCheck, UpgradePanelItemsTooDearAreGreyedAndOnlyThoseWithAVideoShowItsMark) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display; run under xvfb-run -a";
+    // 120 in the purse: the cashier (300) offers nothing when too dear, the
+    // assistants (500 and more) a video each.
+    Picture pic = Play("upgrade_too_dear", PanelScript(120, "upgrade_zone", "[1]"), 800);
+    ASSERT_EQ(pic.w, 1280);
+    CheckItems(pic, {UpgradeItem("cashier", 310, 382, true, false), UpgradeItem("assistant 1", 530, 382, true),
+                     UpgradeItem("assistant 2", 750, 382, true), UpgradeItem("assistant 3", 970, 382, true)});
+    EXPECT_EQ(PixelsOverThePurse(pic), 0) << "the upgrade panel covers the purse";
+}
+
+TEST(ScreenshotCheck, UpgradePanelAbilitiesShowTheirPriceAndTheVideoWhileTooDear) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display; run under xvfb-run -a";
+    // 120 in the purse: carrying more (100) is payable, the rest (150 and more) too dear.
+    Picture pic = Play("upgrade_abilities", PanelScript(120, "upgrade_zone", "[1]", "UpgradeForm/Panel/Tab2Button"), 800);
+    ASSERT_EQ(pic.w, 1280);
+    CheckItems(pic, {UpgradeItem("carry more", 310, 477, false), UpgradeItem("stock faster", 530, 477, true),
+                     UpgradeItem("assistant speed", 750, 477, true), UpgradeItem("assistant carry", 970, 477, true)});
+    EXPECT_EQ(PixelsOverThePurse(pic), 0) << "the upgrade panel covers the purse";
+}
+
 TEST(ScreenshotCheck, CustomersPanelItemsShowTheirPriceAndTheVideoWhileTooDearAndLeaveThePurseFree) {
     if (!HasDisplay()) GTEST_SKIP() << "no display; run under xvfb-run -a";
     // 100 in the purse: more VIPs costs nothing on level 1, the tips and the
     // extra money 300 each.
     Picture pic = Play("vip_panel", PanelScript(100, "vip_zone", "[1]"), 800);
     ASSERT_EQ(pic.w, 1280);
-    CheckCardItems(pic, {{"more VIPs", 370}}, false);
-    CheckCardItems(pic, {{"VIP tips", 480}, {"extra money", 590}}, true);
+    CheckItems(pic, {CardItem("more VIPs", 370, false), CardItem("VIP tips", 480, true), CardItem("extra money", 590, true)});
+    EXPECT_EQ(PixelsOverThePurse(pic), 0) << "the customers panel covers the purse";
+}
+
+TEST(ScreenshotCheck, CustomersPanelSecondTabShowsItsPricesAndTheVideoWhileTooDear) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display; run under xvfb-run -a";
+    // Both cost 200 with 100 in the purse.
+    Picture pic = Play("vip_panel_tab2", PanelScript(100, "vip_zone", "[1]", "VipUpgradeForm/Panel/Tab2Button"), 800);
+    ASSERT_EQ(pic.w, 1280);
+    CheckItems(pic, {CardItem("bigger baskets", 370, true), CardItem("faster customers", 480, true)});
     EXPECT_EQ(PixelsOverThePurse(pic), 0) << "the customers panel covers the purse";
 }
 
@@ -224,7 +278,7 @@ TEST(ScreenshotCheck, VendingPanelItemsShowTheirPriceAndTheVideoWhileTooDearAndL
     // Both items cost 300; the machine's till adds a little on the way.
     Picture pic = Play("vending_panel", PanelScript(100, "vending:30", "[1, 30]"), 800);
     ASSERT_EQ(pic.w, 1280);
-    CheckCardItems(pic, {{"more stock", 290}, {"faster earning", 400}}, true);
+    CheckItems(pic, {CardItem("more stock", 290, true), CardItem("faster earning", 400, true)});
     EXPECT_EQ(PixelsOverThePurse(pic), 0) << "the vending machine panel covers the purse";
 }
 
