@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <set>
@@ -198,6 +199,75 @@ TEST(BroadPhase, OverlapSphereMatchesShapeTests) {
                     expect.insert(k);
             ASSERT_EQ(std::set<Collider*>(got.begin(), got.end()), expect) << "query " << q;
             ASSERT_EQ(got.size(), expect.size()) << "no collider twice";
+        }
+    }
+}
+
+// Figures that walk are placed again from their new position alone while
+// nothing else about them changes; every other change made while they walk
+// (a turn, a new scale, a moved or new parent, a new centre or size) must
+// still reach the pairs and the queries, and walking across cells must meet
+// the triggers there, still ones and walking ones.
+TEST(BroadPhase, WalkingCollidersFollowEveryChangeMadeWhileWalking) {
+    Scatter w(11);
+    for (int i = 0; i < 200; ++i) w.Add(i);
+    // Two racks under one hall; walkers ride on them and hop between them.
+    GameObject* hall = w.s.CreateGameObject("Hall");
+    GameObject* rackA = w.s.CreateGameObject("RackA", hall);
+    GameObject* rackB = w.s.CreateGameObject("RackB", hall);
+    rackA->transform().SetLocalPosition({-6, 0, 2});
+    rackB->transform().SetLocalPosition({7, 0, -3});
+    rackB->transform().SetLocalEulerAngles({0, 60, 0});
+    std::vector<Collider*> walkers;
+    for (size_t i = 0; i < w.all.size(); i += 3) walkers.push_back(w.all[i]);
+    for (int i = 0; i < 8; ++i) {
+        GameObject* rider = w.s.CreateGameObject(fmt::format("Rider{}", i), i % 2 ? rackA : rackB);
+        rider->transform().SetLocalPosition({float(i), 0.5f, 0});
+        auto* k = rider->AddComponent<CapsuleCollider>();
+        k->IsTrigger = i % 3 == 0;
+        w.all.push_back(k);
+        walkers.push_back(k);
+    }
+    for (int i = 0; i < 60; ++i) w.e.Frame(0.02f);  // the rest settle
+
+    auto walk = [&](int step) {
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            Transform& t = walkers[i]->transform();
+            float a = 0.3f * float(step) + float(i);
+            t.SetLocalPosition(t.LocalPosition() + Vector3{std::sin(a), 0, std::cos(a)} * 0.9f);
+        }
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"nothing else", [] {}},
+        {"turned", [&] { for (size_t i = 0; i < walkers.size(); i += 4) walkers[i]->transform().SetLocalEulerAngles({0, 30, 90}); }},
+        {"scaled", [&] { for (size_t i = 1; i < walkers.size(); i += 4) walkers[i]->transform().SetLocalScale({2, 0.5f, 1.5f}); }},
+        {"rack moved", [&] { rackA->transform().SetLocalPosition(rackA->transform().LocalPosition() + Vector3{3, 0, 1}); }},
+        {"hall turned", [&] { hall->transform().SetLocalEulerAngles({0, 25, 0}); }},
+        // Since the hall turned it is the newest of both racks' chains: only
+        // the parent itself tells the racks apart.
+        {"new rack", [&] {
+             while (rackA->transform().ChildCount() > 0) rackA->transform().GetChild(0)->SetParent(&rackB->transform(), false);
+         }},
+        {"centre", [&] { for (size_t i = 2; i < walkers.size(); i += 4) walkers[i]->Center = walkers[i]->Center + Vector3{0.7f, 0, 0}; }},
+        {"radius", [&] {
+             for (Collider* c : walkers)
+                 if (auto* k = dynamic_cast<CapsuleCollider*>(c)) k->Radius *= 1.5f;
+         }},
+    };
+    int step = 0;
+    for (auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        for (int i = 0; i < 12; ++i, ++step) {
+            walk(step);
+            if (i == 5) change();
+            w.e.Frame(0.02f);
+            ASSERT_EQ(Contacts(w.physics), BruteForce(w.all)) << "step " << i;
+            Vector3 c = walkers[step % walkers.size()]->transform().Position();
+            std::set<Collider*> expect;
+            for (Collider* k : w.all)
+                if (k->Participates() && ShapesOverlap(WorldShape::MakeSphere(c, 3), k->GetWorldShape())) expect.insert(k);
+            auto got = w.physics.OverlapSphere(c, 3);
+            ASSERT_EQ(std::set<Collider*>(got.begin(), got.end()), expect) << "step " << i;
         }
     }
 }
