@@ -2,8 +2,8 @@
 
 namespace sk {
 
-WorldShape BoxCollider::ShapeAt(const Vector3& c, const Quaternion& r, const Vector3& s) const {
-    return WorldShape::MakeBox(c, r, Vector3::Scale(Size, s) * 0.5f);
+void BoxCollider::PlaceShape(const Vector3& c, const Quaternion& r, const Vector3& s, WorldShape& out) const {
+    out.SetBox(c, r, Vector3::Scale(Size, s) * 0.5f);
 }
 
 void BoxCollider::Reflect(FieldList<BoxCollider>& f) { f.Inherit<Collider>()("Size", &BoxCollider::Size); }

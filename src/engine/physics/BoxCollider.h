@@ -10,7 +10,7 @@ class BoxCollider : public Collider {
 public:
     Vector3 Size{1, 1, 1};
 
-    WorldShape ShapeAt(const Vector3& c, const Quaternion& r, const Vector3& s) const override;
+    void PlaceShape(const Vector3& c, const Quaternion& r, const Vector3& s, WorldShape& out) const override;
     ColliderShapeParams ShapeParams() const override {
         ColliderShapeParams p = Collider::ShapeParams();
         p.Size = Size;

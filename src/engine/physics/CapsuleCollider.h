@@ -13,7 +13,7 @@ public:
     float Height = 2.0f;
     int Direction = 1;
 
-    WorldShape ShapeAt(const Vector3& c, const Quaternion& r, const Vector3& s) const override;
+    void PlaceShape(const Vector3& c, const Quaternion& r, const Vector3& s, WorldShape& out) const override;
     ColliderShapeParams ShapeParams() const override {
         ColliderShapeParams p = Collider::ShapeParams();
         p.Radius = Radius;

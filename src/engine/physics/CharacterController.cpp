@@ -26,11 +26,11 @@ struct Obstacle {
 
 }  // namespace
 
-WorldShape CharacterController::ShapeAt(const Vector3& c, const Quaternion&, const Vector3& s) const {
+void CharacterController::PlaceShape(const Vector3& c, const Quaternion&, const Vector3& s, WorldShape& out) const {
     float radius = Radius * std::max(s.x, s.z);
     float half = std::max(0.0f, Height * s.y * 0.5f - radius);
     Vector3 up{0, half, 0};
-    return WorldShape::MakeCapsule(c - up, c + up, radius);
+    out.SetCapsule(c - up, c + up, radius);
 }
 
 CollisionFlags CharacterController::Move(const Vector3& motion) {

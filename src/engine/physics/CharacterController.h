@@ -50,7 +50,7 @@ public:
     // Distance actually covered by the last Move, per second of that frame.
     Vector3 Velocity() const { return m_Velocity; }
 
-    WorldShape ShapeAt(const Vector3& c, const Quaternion&, const Vector3& s) const override;
+    void PlaceShape(const Vector3& c, const Quaternion&, const Vector3& s, WorldShape& out) const override;
     ColliderShapeParams ShapeParams() const override {
         ColliderShapeParams p = Collider::ShapeParams();
         p.Radius = Radius;

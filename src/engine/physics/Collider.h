@@ -43,7 +43,14 @@ public:
     WorldShape GetWorldShape() const;
     // The shape made from a world frame: where Center lands, the object's
     // world rotation and the per-axis magnitude of its lossy scale.
-    virtual WorldShape ShapeAt(const Vector3& center, const Quaternion& rotation, const Vector3& absScale) const = 0;
+    WorldShape ShapeAt(const Vector3& center, const Quaternion& rotation, const Vector3& absScale) const {
+        WorldShape s;
+        PlaceShape(center, rotation, absScale, s);
+        return s;
+    }
+    // The same shape written into `out` in place.
+    virtual void PlaceShape(const Vector3& center, const Quaternion& rotation, const Vector3& absScale,
+                            WorldShape& out) const = 0;
     // The collider's own values its shape is made from (see ColliderShapeParams).
     virtual ColliderShapeParams ShapeParams() const { return {Center, {}, 0, 0, 0, ActsAsTrigger()}; }
     // World-space bounding box of the shape.

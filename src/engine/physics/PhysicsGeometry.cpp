@@ -74,54 +74,29 @@ bool SphereBoxOverlap(const Vector3& c, float r, const WorldShape& box) {
 
 WorldShape WorldShape::MakeBox(const Vector3& center, const Quaternion& rotation, const Vector3& halfExtents) {
     WorldShape s;
-    s.Kind = ShapeKind::Box;
-    s.Center = center;
-    s.Axis[0] = rotation * Vector3::Right();
-    s.Axis[1] = rotation * Vector3::Up();
-    s.Axis[2] = rotation * Vector3::Forward();
-    s.HalfExtents = {std::fabs(halfExtents.x), std::fabs(halfExtents.y), std::fabs(halfExtents.z)};
+    s.SetBox(center, rotation, halfExtents);
     return s;
+}
+
+void WorldShape::SetBox(const Vector3& center, const Quaternion& rotation, const Vector3& halfExtents) {
+    Kind = ShapeKind::Box;
+    Center = center;
+    Axis[0] = rotation * Vector3::Right();
+    Axis[1] = rotation * Vector3::Up();
+    Axis[2] = rotation * Vector3::Forward();
+    HalfExtents = {std::fabs(halfExtents.x), std::fabs(halfExtents.y), std::fabs(halfExtents.z)};
 }
 
 WorldShape WorldShape::MakeSphere(const Vector3& center, float radius) {
     WorldShape s;
-    s.Kind = ShapeKind::Sphere;
-    s.Center = center;
-    s.Radius = std::fabs(radius);
+    s.SetSphere(center, radius);
     return s;
 }
 
 WorldShape WorldShape::MakeCapsule(const Vector3& a, const Vector3& b, float radius) {
     WorldShape s;
-    s.Kind = ShapeKind::Capsule;
-    s.Center = (a + b) * 0.5f;
-    s.A = a;
-    s.B = b;
-    s.Radius = std::fabs(radius);
+    s.SetCapsule(a, b, radius);
     return s;
-}
-
-Bounds WorldShape::GetBounds() const {
-    switch (Kind) {
-        case ShapeKind::Box: {
-            Vector3 e;
-            for (int j = 0; j < 3; ++j)
-                e[j] = std::fabs(Axis[0][j]) * HalfExtents.x + std::fabs(Axis[1][j]) * HalfExtents.y +
-                       std::fabs(Axis[2][j]) * HalfExtents.z;
-            return {Center - e, Center + e};
-        }
-        case ShapeKind::Sphere: {
-            Vector3 r{Radius, Radius, Radius};
-            return {Center - r, Center + r};
-        }
-        case ShapeKind::Capsule: {
-            Vector3 r{Radius, Radius, Radius};
-            Bounds b{{std::min(A.x, B.x), std::min(A.y, B.y), std::min(A.z, B.z)},
-                     {std::max(A.x, B.x), std::max(A.y, B.y), std::max(A.z, B.z)}};
-            return {b.Min - r, b.Max + r};
-        }
-    }
-    return {};
 }
 
 Vector3 ClosestPointOnSegment(const Vector3& p, const Vector3& a, const Vector3& b) {

@@ -2,6 +2,8 @@
 // Collider shapes placed in the world, and the two questions physics asks of
 // them: do two shapes overlap (trigger volumes), and how far must a capsule
 // move to stop penetrating a shape (the character controller).
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/Math.h"
@@ -46,8 +48,43 @@ struct WorldShape {
     static WorldShape MakeBox(const Vector3& center, const Quaternion& rotation, const Vector3& halfExtents);
     static WorldShape MakeSphere(const Vector3& center, float radius);
     static WorldShape MakeCapsule(const Vector3& a, const Vector3& b, float radius);
+    // The same shapes made in place; values the kind does not use stay as they were.
+    void SetBox(const Vector3& center, const Quaternion& rotation, const Vector3& halfExtents);
+    void SetSphere(const Vector3& center, float radius) {
+        Kind = ShapeKind::Sphere;
+        Center = center;
+        Radius = std::fabs(radius);
+    }
+    void SetCapsule(const Vector3& a, const Vector3& b, float radius) {
+        Kind = ShapeKind::Capsule;
+        Center = (a + b) * 0.5f;
+        A = a;
+        B = b;
+        Radius = std::fabs(radius);
+    }
 
-    Bounds GetBounds() const;
+    Bounds GetBounds() const {
+        switch (Kind) {
+            case ShapeKind::Box: {
+                Vector3 e;
+                for (int j = 0; j < 3; ++j)
+                    e[j] = std::fabs(Axis[0][j]) * HalfExtents.x + std::fabs(Axis[1][j]) * HalfExtents.y +
+                           std::fabs(Axis[2][j]) * HalfExtents.z;
+                return {Center - e, Center + e};
+            }
+            case ShapeKind::Sphere: {
+                Vector3 r{Radius, Radius, Radius};
+                return {Center - r, Center + r};
+            }
+            case ShapeKind::Capsule: {
+                Vector3 r{Radius, Radius, Radius};
+                Bounds b{{std::min(A.x, B.x), std::min(A.y, B.y), std::min(A.z, B.z)},
+                         {std::max(A.x, B.x), std::max(A.y, B.y), std::max(A.z, B.z)}};
+                return {b.Min - r, b.Max + r};
+            }
+        }
+        return {};
+    }
 };
 
 // How a capsule leaves a shape: move it by Normal * Depth. Normal points from

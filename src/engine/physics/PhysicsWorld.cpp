@@ -206,7 +206,7 @@ bool PhysicsWorld::PlaceBody(Body& b, Collider* c) {
     b.LocalScale = t.LocalScale();
     Vector3 center;
     c->WorldFrame(center, b.Rotation, b.AbsScale, &b.Frame);
-    b.Shape = c->ShapeAt(center, b.Rotation, b.AbsScale);
+    c->PlaceShape(center, b.Rotation, b.AbsScale, b.Shape);
     return PlaceCells(b);
 }
 
@@ -216,7 +216,7 @@ bool PhysicsWorld::MoveBody(Body& b, Collider* c) {
     const Collider::FrameParts& f = b.Frame;
     const Vector3 pos =
         f.ParentPosition + f.ParentRotation * Vector3::Scale(f.ParentScale, b.Owner->transform().LocalPosition());
-    b.Shape = c->ShapeAt(pos + f.Offset, b.Rotation, b.AbsScale);
+    c->PlaceShape(pos + f.Offset, b.Rotation, b.AbsScale, b.Shape);
     return PlaceCells(b);
 }
 
@@ -244,8 +244,6 @@ void PhysicsWorld::RebuildBodies() {
         b.C = c;
         b.Owner = &c->gameObject();
         b.Stamp = 0;
-        b.CandidateFirst = 0;
-        b.CandidateCount = 0;
         if (!PlaceBody(b, c)) {
             m_HasBrokenColliders = true;
             continue;
@@ -271,7 +269,9 @@ void PhysicsWorld::RefreshBodies() {
         return;
     }
     bool stillChanged = false;
-    for (Body& b : m_Bodies) {
+    m_Recelled.clear();
+    for (size_t i = 0; i < m_Bodies.size(); ++i) {
+        Body& b = m_Bodies[i];
         Collider* c = b.C;
         // One walk up the chain for the newest pose and any destroy request.
         const GameObject* parent = b.Owner->parent();
@@ -321,57 +321,64 @@ void PhysicsWorld::RefreshBodies() {
         } else if (b.MinCx != minCx || b.MinCz != minCz || b.MaxCx != maxCx || b.MaxCz != maxCz ||
                    b.Oversized != oversized) {
             m_MovingGridDirty = true;
+            m_Recelled.push_back(static_cast<int32_t>(i));
         }
     }
     if (stillChanged) {
         BuildGrid(m_Still, false);
-        m_StillPairsDirty = true;
-        m_MovingGridDirty = true;
-    }
-    if (m_MovingGridDirty) {
         BuildGrid(m_Moving, true);
         GatherCandidates();
-        m_MovingGridDirty = false;
+        m_StillPairsDirty = true;
+    } else if (m_MovingGridDirty) {
+        BuildGrid(m_Moving, true);
+        for (int32_t i : m_Recelled)
+            if (!m_Bodies[i].Trigger) GatherCandidatesOf(i);
     }
+    m_MovingGridDirty = false;
 }
 
 void PhysicsWorld::GatherCandidates() {
-    // For each moving solid, the still triggers it may meet: those sharing a
-    // cell with it, each once (in the cell holding the low corner of where
-    // their cells meet), and the oversized ones.
-    m_Candidates.clear();
     m_MovingSolids.clear();
     m_MovingTriggers.clear();
+    if (m_Candidates.size() < m_Bodies.size()) m_Candidates.resize(m_Bodies.size());
     for (size_t i = 0; i < m_Bodies.size(); ++i) {
-        Body& b = m_Bodies[i];
+        const Body& b = m_Bodies[i];
         if (!b.C->m_Moving) continue;
         if (b.Trigger) {
             m_MovingTriggers.push_back(static_cast<int32_t>(i));
-            continue;
-        }
-        m_MovingSolids.push_back(static_cast<int32_t>(i));
-        b.CandidateFirst = static_cast<int32_t>(m_Candidates.size());
-        if (b.Oversized) {
-            for (int32_t t : m_TriggerBodies)
-                if (!m_Bodies[t].C->m_Moving) m_Candidates.push_back(t);
         } else {
-            for (int32_t cx = b.MinCx; cx <= b.MaxCx; ++cx)
-                for (int32_t cz = b.MinCz; cz <= b.MaxCz; ++cz) {
-                    int32_t slot = FindCell(m_Still, CellKey(cx, cz));
-                    if (slot < 0) continue;
-                    for (int32_t e = m_Still.Cells[slot].Head; e >= 0; e = m_Still.Entries[e].Next) {
-                        const int32_t t = m_Still.Entries[e].Body;
-                        const Body& bt = m_Bodies[t];
-                        if (!bt.Trigger) continue;
-                        if (std::max(bt.MinCx, b.MinCx) != cx || std::max(bt.MinCz, b.MinCz) != cz) continue;
-                        m_Candidates.push_back(t);
-                    }
-                }
-            for (int32_t t : m_Still.Oversized)
-                if (m_Bodies[t].Trigger) m_Candidates.push_back(t);
+            m_MovingSolids.push_back(static_cast<int32_t>(i));
+            GatherCandidatesOf(static_cast<int32_t>(i));
         }
-        b.CandidateCount = static_cast<int32_t>(m_Candidates.size()) - b.CandidateFirst;
     }
+}
+
+void PhysicsWorld::GatherCandidatesOf(int32_t i) {
+    // The still triggers a moving solid may meet: those sharing a cell with
+    // it, each once (in the cell holding the low corner of where their cells
+    // meet), and the oversized ones.
+    const Body& b = m_Bodies[static_cast<size_t>(i)];
+    std::vector<int32_t>& out = m_Candidates[static_cast<size_t>(i)];
+    out.clear();
+    if (b.Oversized) {
+        for (int32_t t : m_TriggerBodies)
+            if (!m_Bodies[t].C->m_Moving) out.push_back(t);
+        return;
+    }
+    for (int32_t cx = b.MinCx; cx <= b.MaxCx; ++cx)
+        for (int32_t cz = b.MinCz; cz <= b.MaxCz; ++cz) {
+            int32_t slot = FindCell(m_Still, CellKey(cx, cz));
+            if (slot < 0) continue;
+            for (int32_t e = m_Still.Cells[slot].Head; e >= 0; e = m_Still.Entries[e].Next) {
+                const int32_t t = m_Still.Entries[e].Body;
+                const Body& bt = m_Bodies[t];
+                if (!bt.Trigger) continue;
+                if (std::max(bt.MinCx, b.MinCx) != cx || std::max(bt.MinCz, b.MinCz) != cz) continue;
+                out.push_back(t);
+            }
+        }
+    for (int32_t t : m_Still.Oversized)
+        if (m_Bodies[t].Trigger) out.push_back(t);
 }
 
 void PhysicsWorld::EnsureBodies() {
@@ -479,9 +486,7 @@ void PhysicsWorld::FindPairs() {
     m_Found.assign(m_StillFound.begin(), m_StillFound.end());
     // Still triggers against the moving solids near them.
     for (int32_t s : m_MovingSolids) {
-        const Body& bs = m_Bodies[s];
-        const int32_t* cand = m_Candidates.data() + bs.CandidateFirst;
-        for (int32_t k = 0; k < bs.CandidateCount; ++k) TestPair(cand[k], s, m_Found);
+        for (int32_t t : m_Candidates[static_cast<size_t>(s)]) TestPair(t, s, m_Found);
     }
     // Moving triggers against everything solid.
     for (int32_t t : m_MovingTriggers) {

@@ -122,10 +122,6 @@ private:
         Quaternion Rotation;
         Vector3 AbsScale;
         Collider::FrameParts Frame;
-        // A moving solid's still triggers whose cells meet its own:
-        // m_Candidates[CandidateFirst, +CandidateCount).
-        int32_t CandidateFirst;
-        int32_t CandidateCount;
         bool Trigger;
         bool Oversized;  // covers more cells than the grid writes per collider
     };
@@ -173,6 +169,7 @@ private:
     bool MoveBody(Body& b, Collider* c);
     bool PlaceCells(Body& b);
     void GatherCandidates();
+    void GatherCandidatesOf(int32_t body);
     void EnsureBodies();
     void BuildGrid(Grid& grid, bool moving);
     static void InsertEntry(Grid& grid, int32_t cx, int32_t cz, int32_t body);
@@ -214,7 +211,9 @@ private:
     // or the layers changed; so are the moving solids' candidate triggers.
     bool m_MovingGridDirty = true;
     std::vector<int32_t> m_MovingSolids, m_MovingTriggers;
-    std::vector<int32_t> m_Candidates;
+    // Per body: a moving solid's still triggers whose cells meet its own.
+    std::vector<std::vector<int32_t>> m_Candidates;
+    std::vector<int32_t> m_Recelled;  // moving bodies that changed cells this step
 
     std::unordered_map<uint64_t, Pair> m_Pairs;
     std::vector<RefPair> m_PendingExits;

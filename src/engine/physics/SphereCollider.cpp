@@ -4,8 +4,8 @@
 
 namespace sk {
 
-WorldShape SphereCollider::ShapeAt(const Vector3& c, const Quaternion&, const Vector3& s) const {
-    return WorldShape::MakeSphere(c, Radius * std::max({s.x, s.y, s.z}));
+void SphereCollider::PlaceShape(const Vector3& c, const Quaternion&, const Vector3& s, WorldShape& out) const {
+    out.SetSphere(c, Radius * std::max({s.x, s.y, s.z}));
 }
 
 void SphereCollider::Reflect(FieldList<SphereCollider>& f) {

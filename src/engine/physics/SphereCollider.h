@@ -8,7 +8,7 @@ class SphereCollider : public Collider {
 public:
     float Radius = 0.5f;
 
-    WorldShape ShapeAt(const Vector3& c, const Quaternion&, const Vector3& s) const override;
+    void PlaceShape(const Vector3& c, const Quaternion&, const Vector3& s, WorldShape& out) const override;
     ColliderShapeParams ShapeParams() const override {
         ColliderShapeParams p = Collider::ShapeParams();
         p.Radius = Radius;
