@@ -8,6 +8,7 @@
 #include "game/model/FunctionUnlockedEvent.h"
 #include "game/services/GameEntry.h"
 #include "game/store/CharacterComponent.h"
+#include "game/store/ParticleManager.h"
 #include "game/ui/GameSound.h"
 #include "game/world/ShoppingGame.h"
 
@@ -34,11 +35,21 @@ void SoundCues::Update(float dt) {
     }
     if (GameEntry::Setting.Need()) {
         int64_t money = std::strtoll(GameEntry::Setting->GetString(Constant::Setting::UserMoney, "0").c_str(), nullptr, 10);
-        // A stream of coins rings at most a dozen times a second.
-        if (m_Money >= 0 && money > m_Money && m_SinceCoin > 0.08f) {
+        // Coins flying to the purse ring as each lands; money that comes
+        // without coins rings when it comes. A stream of coins rings at most
+        // a dozen times a second.
+        const ParticleManager* coins = GameEntry::ParticleManager;
+        const uint64_t landed = coins ? coins->CoinsLanded() : 0;
+        const bool coinsLanded = coins == m_Coins && landed > m_CoinsLanded;
+        const bool flying = coins && coins->CoinsInFlight() > 0;
+        m_Coins = coins;
+        m_CoinsLanded = landed;
+        const bool gained = m_Money >= 0 && money > m_Money;
+        if ((coinsLanded || (gained && !flying)) && m_SinceCoin > 0.08f) {
             Play(Coin);
             m_SinceCoin = 0;
-        } else if (m_Money >= 0 && money < m_Money) {
+        }
+        if (m_Money >= 0 && money < m_Money) {
             Play(Purchase);
         }
         m_Money = money;

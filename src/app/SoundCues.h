@@ -7,6 +7,8 @@
 
 namespace sk::game {
 
+class ParticleManager;
+
 class SoundCues {
 public:
     // Ids in the sound table (content/DataTables/Sound.json).
@@ -23,6 +25,8 @@ public:
 
 private:
     int64_t m_Money = -1;
+    const ParticleManager* m_Coins = nullptr;  // whose landed coins were counted
+    uint64_t m_CoinsLanded = 0;
     int m_Carried = -1;
     float m_SincePick = 1, m_SinceCoin = 1;
     int m_UnlockToken = 0;

@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 #include "game/store/AdMoneyComponent.h"
 
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/services/Extensions.h"
@@ -31,14 +33,20 @@ void AdMoneyComponent::Reward() {
     Vector3 at = player ? player->transform().Position() : gameObject().transform().Position();
     ShowIcon(false);
     m_RestTimer = 0;
+    bool paid = false;
     if (IStoreContext* store = GameEntry::Store)
         if (CharacterComponent* purse = store->Player())
-            if (purse->AddMoney(Money)) MoneyLedger::Reward(Money);
+            if (purse->AddMoney(Money)) {
+                MoneyLedger::Reward(Money);
+                paid = true;
+            }
     ParticleManager* pm = GameEntry::ParticleManager;
     if (GameObject* pile = MoneyPile.Get()) {
         const auto& models = pile->Children();
+        std::vector<Vector3> from;
         for (size_t i = 0; i < models.size() && i <= static_cast<size_t>(MoneyPileComponent::MaxIconIndex); ++i)
-            if (pm && models[i]->IsAlive() && models[i]->ActiveSelf()) pm->ShowUIMoney(models[i]->transform().Position());
+            if (models[i]->IsAlive() && models[i]->ActiveSelf()) from.push_back(models[i]->transform().Position());
+        if (pm) pm->ShowUIMoney(from, paid ? Money : 0);
         pile->SetActive(false);
     }
     if (TextMesh* label = MoneyLabel.Get()) label->gameObject().SetActive(false);

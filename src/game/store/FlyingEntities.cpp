@@ -96,10 +96,14 @@ void Tips::OnTriggerEnter(Collider& other) {
     if (!Visible() || other.gameObject().name() != "Player") return;
     IStoreContext* store = GameEntry::Store;
     const int64_t tips = store ? store->Tuning().VipTips : 0;
+    bool paid = false;
     if (CharacterComponent* player = store ? store->Player() : nullptr)
-        if (player->AddMoney(tips)) MoneyLedger::Reward(tips);
+        if (player->AddMoney(tips)) {
+            MoneyLedger::Reward(tips);
+            paid = true;
+        }
     if (ParticleManager* particles = GameEntry::ParticleManager) {
-        particles->ShowUIMoney(transform().Position());
+        particles->ShowUIMoney(transform().Position(), paid ? tips : 0);
         particles->ShowUIMoneyLabel(transform().Position(), tips);
     }
     HideSelf(*this);

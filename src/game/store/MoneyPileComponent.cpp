@@ -59,26 +59,27 @@ void MoneyPileComponent::OnTriggerStay(Collider& other) {
 void MoneyPileComponent::CollectMachine(const Vector3& at) {
     game::VendingMachineComponent* machine = VendingMachineComponent.Get();
     int64_t m = machine->Money;
-    PayPlayer(m);
+    const bool paid = PayPlayer(m);
     AddPending(m);
     if (m > 0) RisingLabel(at, m);
-    FlyAndReset();
+    FlyAndReset(paid ? m : 0);
     machine->RefreshMoney();
 }
 
 void MoneyPileComponent::CollectDesk(const Vector3& at) {
     int64_t m = CheckstandComponent->Money;
-    PayPlayer(m);
+    const bool paid = PayPlayer(m);
     if (m > 0) {
         RisingLabel(at, m);
         AddPending(m);
     }
-    FlyAndReset();
+    FlyAndReset(paid ? m : 0);
 }
 
 void MoneyPileComponent::CollectSingle(const Vector3& at) {
-    if (PayPlayer(Money)) MoneyLedger::Reward(Money);
-    FlyAndReset();
+    const bool paid = PayPlayer(Money);
+    if (paid) MoneyLedger::Reward(Money);
+    FlyAndReset(paid ? Money : 0);
     gameObject().SetActive(false);
     if (IStoreContext* store = GameEntry::Store) store->UnlockFunction(Id);
     RisingLabel(at, Money);
@@ -97,9 +98,12 @@ std::vector<GameObject*> MoneyPileComponent::IconModels() const {
     return out;
 }
 
-void MoneyPileComponent::FlyAndReset() {
-    if (ParticleManager* pm = GameEntry::ParticleManager)
-        for (GameObject* model : IconModels()) pm->ShowUIMoney(model->transform().Position());
+void MoneyPileComponent::FlyAndReset(int64_t paid) {
+    if (ParticleManager* pm = GameEntry::ParticleManager) {
+        std::vector<Vector3> from;
+        for (GameObject* model : IconModels()) from.push_back(model->transform().Position());
+        pm->ShowUIMoney(from, paid);
+    }
     MoneyIndex = 0;
     if (game::VendingMachineComponent* machine = VendingMachineComponent.Get()) machine->ResetMoney();
     if (game::CheckstandComponent* desk = CheckstandComponent.Get()) desk->ResetMoney();

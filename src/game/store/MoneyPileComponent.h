@@ -43,8 +43,10 @@ private:
     void CollectMachine(const Vector3& playerPosition);
     void CollectDesk(const Vector3& playerPosition);
     void CollectSingle(const Vector3& playerPosition);
-    // Icons from the shown models to the HUD, then the pile and its owner emptied.
-    void FlyAndReset();
+    // Coins from the shown models to the HUD, bringing `paid` between them
+    // (the purse on screen counts up as they land), then the pile and its
+    // owner emptied.
+    void FlyAndReset(int64_t paid);
 };
 
 }  // namespace sk::game

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/services/GameEntry.h"
@@ -156,6 +158,7 @@ GameObject* ParticleManager::CreateEffect(GameObject* original) {
 
 void ParticleManager::RemoveEffect(GameObject* effect) {
     std::erase_if(m_Created, [effect](const Ref<GameObject>& r) { return !r || r.Get() == effect; });
+    std::erase_if(m_Coins, [effect](const Coin& c) { return !c.Icon || c.Icon.Get() == effect; });
     if (effect) effect->Destroy();
 }
 
@@ -173,7 +176,7 @@ void ParticleManager::SetLabelText(GameObject* label, int64_t amount) {
         mesh->Text = value;
 }
 
-void ParticleManager::ShowUIMoney(const Vector3& startPosition) {
+void ParticleManager::ShowUIMoney(const Vector3& startPosition, int64_t share) {
     Init();
     if (!HudReady()) return;
     Camera* cam = MainCamera.Get();
@@ -184,10 +187,73 @@ void ParticleManager::ShowUIMoney(const Vector3& startPosition) {
     if (!icon) return;
     icon->transform().SetPosition({screen.x, screen.y, 0});
     std::uniform_real_distribution<float> seconds(0.5f, 1.5f);
+    const float duration = seconds(m_Random);
     Ref<GameObject> ref(icon);
-    DOMove(icon->transform(), parts.MoneyIcon->transform().Position(), seconds(m_Random)).OnComplete([this, ref] {
-        RemoveEffect(ref.Get());
-    });
+    m_Coins.push_back({ref, std::max<int64_t>(share, 0)});
+    // An arc bent to one side of the straight line (upward when the line
+    // runs across the screen, to either side when it climbs), so a handful
+    // of coins fans out on its way into the purse.
+    const Vector3 from{screen.x, screen.y, 0};
+    const Vector3 to = parts.MoneyIcon->transform().Position();
+    Vector3 side{-(to.y - from.y), to.x - from.x, 0};
+    const float length = std::sqrt(side.x * side.x + side.y * side.y);
+    side = length > 1e-3f ? side * (1.0f / length) : Vector3{0, 1, 0};
+    std::uniform_real_distribution<float> bend(0.6f, 1.0f);
+    float away = CoinArcPixels * static_cast<float>(cam->ScreenHeight) / 720.0f * bend(m_Random);
+    if (std::bernoulli_distribution(0.5)(m_Random)) away = -away;
+    if (side.y * away < -0.3f * std::fabs(away)) away = -away;
+    auto progress = std::make_shared<float>(0.0f);
+    Tweens::To([progress] { return *progress; },
+               [progress, ref, from, to, side, away](float u) {
+                   *progress = u;
+                   if (GameObject* coin = ref.Get())
+                       coin->transform().SetPosition(from + (to - from) * u + side * (away * std::sin(kPi * u)));
+               },
+               1.0f, duration)
+        .SetEase(Ease::InOutSine)
+        .SetTarget(icon)
+        .OnComplete([this, ref] {
+            GameObject* coin = ref.Get();
+            if (!coin || !coin->IsAlive() || coin->DestroyRequested()) return;  // put away on the way
+            CoinLanded(coin);
+            RemoveEffect(coin);
+        });
+}
+
+void ParticleManager::ShowUIMoney(const std::vector<Vector3>& from, int64_t amount) {
+    if (from.empty()) return;
+    const int64_t n = static_cast<int64_t>(from.size());
+    const int64_t each = amount > 0 ? amount / n : 0;
+    const int64_t rest = amount > 0 ? amount - each * n : 0;
+    for (size_t i = 0; i < from.size(); ++i) ShowUIMoney(from[i], each + (i == 0 ? rest : 0));
+}
+
+int64_t ParticleManager::MoneyInFlight() const {
+    int64_t sum = 0;
+    for (const Coin& c : m_Coins)
+        if (GameObject* icon = c.Icon.Get(); icon && icon->IsAlive() && !icon->DestroyRequested())
+            sum = sum > INT64_MAX - c.Share ? INT64_MAX : sum + c.Share;
+    return sum;
+}
+
+size_t ParticleManager::CoinsInFlight() const {
+    size_t n = 0;
+    for (const Coin& c : m_Coins)
+        if (GameObject* icon = c.Icon.Get(); icon && icon->IsAlive() && !icon->DestroyRequested()) ++n;
+    return n;
+}
+
+void ParticleManager::CoinLanded(GameObject* coin) {
+    std::erase_if(m_Coins, [coin](const Coin& c) { return !c.Icon || c.Icon.Get() == coin; });
+    ++m_CoinsLanded;
+    // The purse's coin gives a little pop for each coin it catches.
+    MoneyHudParts parts = Parts();
+    if (GameObject* purse = parts.MoneyIcon.Get()) {
+        Transform& t = purse->transform();
+        Tweens::KillTarget(purse);
+        t.SetLocalScale({1.2f, 1.2f, 1.2f});
+        DOScale(t, 1.0f, 0.15f).SetEase(Ease::OutQuad);
+    }
 }
 
 void ParticleManager::ShowUIMoneyLabel(const Vector3& startPosition, int64_t amount) {
@@ -232,6 +298,7 @@ void ParticleManager::HideAll() {
     for (auto& r : m_Created)
         if (GameObject* go = r.Get()) go->Destroy();
     m_Created.clear();
+    m_Coins.clear();
 }
 
 void ParticleManager::ShowGuideArrow(const Vector3& targetPosition) {

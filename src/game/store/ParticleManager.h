@@ -55,8 +55,22 @@ public:
 
     // Looks the cameras up by their tags once the HUD is up.
     void Init();
-    // One money icon flies from a world point to the counter.
-    void ShowUIMoney(const Vector3& startPosition);
+    // One coin flies on an arc from a world point to the counter's icon,
+    // which pops as it lands. `share` is the part of a gain the coin brings:
+    // the purse on screen holds it back until the coin is there.
+    void ShowUIMoney(const Vector3& startPosition, int64_t share = 0);
+    // Splits `amount` over one coin from each of `from` (the first takes what
+    // does not divide evenly).
+    void ShowUIMoney(const std::vector<Vector3>& from, int64_t amount);
+    // Money the coins still on their way carry; the purse on screen shows
+    // the balance less this while they fly.
+    int64_t MoneyInFlight() const;
+    // Coins flying now, and coins landed since the manager was made (the
+    // coin sound rings on each landing).
+    size_t CoinsInFlight() const;
+    uint64_t CoinsLanded() const { return m_CoinsLanded; }
+    // Pixels the flight of a coin rises over the straight line, at 720 lines.
+    static constexpr float CoinArcPixels = 140.0f;
     // A rising label of the amount at a world point.
     void ShowUIMoneyLabel(const Vector3& startPosition, int64_t amount);
     // A rising label of the amount just below the counter.
@@ -84,9 +98,17 @@ private:
     static void SetLabelText(GameObject* label, int64_t amount);
     static Camera* FindCameraWithTag(const char* tag);
 
+    void CoinLanded(GameObject* coin);
+
     int m_FrameCounter = 0;
     Ref<FormLogic> m_Form;
     std::vector<Ref<GameObject>> m_Created;
+    struct Coin {
+        Ref<GameObject> Icon;
+        int64_t Share = 0;
+    };
+    std::vector<Coin> m_Coins;
+    uint64_t m_CoinsLanded = 0;
     std::mt19937 m_Random{Extensions::FreshSeed()};
 };
 

@@ -1,5 +1,8 @@
 #include "game/ui/UIMoneyForm.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <functional>
 #include <map>
 
@@ -142,6 +145,16 @@ void UIMoneyForm::RequestMusic() {
     Playing = true;
 }
 
+int64_t UIMoneyForm::ShownPurse(int64_t counting, int64_t balance, int64_t inFlight) {
+    // Nothing on its way: the purse's own count (which ends at the balance).
+    if (inFlight <= 0) return counting;
+    // Coins on their way: what has landed, never more than the count.
+    const int64_t landed = balance > INT64_MIN + inFlight ? balance - inFlight : INT64_MIN;
+    int64_t shown = std::min(counting, landed);
+    if (shown < 0 && counting >= 0) shown = 0;
+    return shown;
+}
+
 void UIMoneyForm::LateUpdate() {
     StackTimingBars();
     ShoppingGame* game = GameEntry::ShoppingGame;
@@ -150,12 +163,14 @@ void UIMoneyForm::LateUpdate() {
     if (!character) return;
     Text* label = MoneyLabel.Get();
     if (!label) return;
+    const ParticleManager* coins = GameEntry::ParticleManager;
+    const int64_t shown = ShownPurse(character->Money, character->TempMoney, coins ? coins->MoneyInFlight() : 0);
     // The text is made again only when the purse shown has changed (or the
     // label was given another text since).
-    if (m_LabelWritten && character->Money == m_LabelMoney && label == m_LabelFor && label->Value == m_LabelText) return;
-    m_LabelMoney = character->Money;
+    if (m_LabelWritten && shown == m_LabelMoney && label == m_LabelFor && label->Value == m_LabelText) return;
+    m_LabelMoney = shown;
     m_LabelFor = label;
-    m_LabelText = Extensions::FormatNumber(character->Money, 0);
+    m_LabelText = Extensions::FormatNumber(shown, 0);
     label->Value = m_LabelText;
     m_LabelWritten = true;
 }

@@ -49,6 +49,12 @@ public:
 
     MoneyHudParts HudParts() const override;
 
+    // The purse the label shows: the purse's own count-up (`counting`,
+    // ending at the `balance`), held back while coins carrying `inFlight`
+    // of it are still flying to it, so it counts up as they land. Once no
+    // coin flies it is the count itself.
+    static int64_t ShownPurse(int64_t counting, int64_t balance, int64_t inFlight);
+
     // A countdown bar for a boost an advert fixture granted, counted down every second.
     void ShowBoostBar(const std::string& key, float duration);
     // Pixels between two running countdown bars.

@@ -319,7 +319,8 @@ TEST_F(HudTest, IconsFlyToTheCounterIconAndLabelsRiseWhereMoneyWasGained) {
 
 TEST_F(HudTest, HideAllRemovesEveryEffectStillInFlight) {
     OpenHud();
-    for (int i = 0; i < 3; ++i) particles.ShowUIMoney({0, 0, float(i)});
+    for (int i = 0; i < 3; ++i) particles.ShowUIMoney({0, 0, float(i)}, 7);
+    EXPECT_EQ(particles.MoneyInFlight(), 21);
     particles.ShowUIMoneyLabel({0, 0, 0}, 10);
     particles.ShowUIAmount(10);
     w.Step(10);
@@ -330,6 +331,8 @@ TEST_F(HudTest, HideAllRemovesEveryEffectStillInFlight) {
     EXPECT_EQ(Hud()->transform().ChildCount(), 5);
     w.Step(120);  // the flights ended quietly with their objects
     EXPECT_EQ(particles.CreatedCount(), 0u);
+    EXPECT_EQ(particles.MoneyInFlight(), 0) << "the purse on screen waits for no coin put away";
+    EXPECT_EQ(particles.CoinsLanded(), 0u) << "and no coin rings that never landed";
 }
 
 TEST_F(HudTest, TheGuideArrowPointsFromThePlayerTowardAnOffScreenTarget) {

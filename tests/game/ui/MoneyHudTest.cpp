@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/store/CharacterComponent.h"
+#include "game/store/ParticleManager.h"
+#include "engine/scene3d/Camera.h"
 #include "game/services/GameEntry.h"
 #include "engine/framework/Sound.h"
 #include "game/services/TaskManager.h"
@@ -61,6 +65,91 @@ TEST(MoneyHud, ShowsTheShownPurseWithTheShortSuffix) {
         w.Step(1);
         EXPECT_EQ(hud->MoneyLabel->Value, c.text) << c.money;
     }
+    GameEntry::ShoppingGame = nullptr;
+}
+
+// The purse on screen while coins fly to it: the count, held back by what
+// is still on its way; the count itself once nothing flies.
+TEST(MoneyHud, TheShownPurseWaitsForTheCoinsAndEndsAtTheCount) {
+    struct Case {
+        const char* name;
+        int64_t counting, balance, inFlight, shown;
+    };
+    const Case cases[] = {
+        {"nothing flying: the count", 1040, 1100, 0, 1040},
+        {"just collected: nothing landed yet", 1000, 1100, 100, 1000},
+        {"some landed, the count ahead", 1080, 1100, 40, 1060},
+        {"some landed, the count behind", 1030, 1100, 40, 1030},
+        {"spending while coins fly: never above the count", 900, 700, 50, 650},
+        {"a purse of nothing and coins", 0, 30, 30, 0},
+        {"never below zero for a purse that is not", 10, 20, 500, 0},
+        {"the count ended, a coin still flying", 1100, 1100, 5, 1095},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UIMoneyForm::ShownPurse(c.counting, c.balance, c.inFlight), c.shown) << c.name;
+}
+
+// Collecting a pile: coins fly on an arc from the pile to the purse's coin,
+// the purse on screen counts up as they land and ends exactly at the balance.
+TEST(MoneyHud, ThePurseCountsUpAsTheCoinsLand) {
+    HudWorld w;
+    UIMoneyForm* hud = w.Open();
+    ASSERT_NE(hud, nullptr);
+    Scene& s = w.engine.CreateScene("level");
+    GameObject* camera = s.CreateGameObject("Camera");
+    camera->SetTag("MainCamera");
+    camera->transform().SetPosition({0, 10, -10});
+    camera->transform().SetRotation(Quaternion::Euler(45, 0, 0));
+    camera->AddComponent<Camera>();
+    GameObject* store = s.CreateGameObject("Store");
+    store->SetActive(false);
+    auto* game = store->AddComponent<ShoppingGame>();
+    GameObject* player = s.CreateGameObject("Player");
+    auto* character = player->AddComponent<DefaultCharacter>();
+    game->MainCharacterObject = player;
+    GameEntry::ShoppingGame = game;
+    ParticleManager coins;
+    GameEntry::ParticleManager = &coins;
+    ASSERT_TRUE(character->AddMoneyRightNow(1000));
+    w.Step(1);
+    ASSERT_EQ(hud->MoneyLabel->Value, "1000");
+
+    ASSERT_TRUE(character->AddMoney(100));
+    const std::vector<Vector3> pile = {{0, 0, 0}, {0.3f, 0, 0}, {0.6f, 0, 0}, {0, 0.2f, 0}, {0.3f, 0.2f, 0}};
+    coins.ShowUIMoney(pile, 100);
+    ASSERT_EQ(coins.CoinsInFlight(), 5u);
+    EXPECT_EQ(coins.MoneyInFlight(), 100);
+    GameObject* first = &hud->transform().GetChild(hud->transform().ChildCount() - 5)->gameObject();
+    const Vector3 from = first->transform().Position();
+    const Vector3 to = hud->HudParts().MoneyIcon->transform().Position();
+    float offLine = 0;  // the farthest a coin strays from the straight line
+    int64_t last = 1000;
+    bool between = false;
+    for (int frame = 0; frame < 120; ++frame) {
+        w.Step(1, 1.0f / 60);
+        const int64_t shown = std::stoll(hud->MoneyLabel->Value);
+        EXPECT_GE(shown, last) << "counts up, never down, at frame " << frame;
+        EXPECT_LE(shown, character->TempMoney);
+        between = between || (shown > 1000 && shown < 1100);
+        last = shown;
+        if (first->IsAlive() && !first->DestroyRequested()) {
+            const Vector3 p = first->transform().Position();
+            const float dx = to.x - from.x, dy = to.y - from.y;
+            offLine = std::max(offLine, std::fabs((p.x - from.x) * dy - (p.y - from.y) * dx) / std::sqrt(dx * dx + dy * dy));
+            EXPECT_GE(p.y, std::min(from.y, to.y) - 1) << "never dips below where it started";
+        }
+        if (frame == 0) {
+            EXPECT_EQ(shown, 1000) << "nothing is shown before a coin is there";
+        }
+    }
+    EXPECT_TRUE(between) << "the purse counts up in steps as coins land";
+    EXPECT_GT(offLine, 40.0f) << "a coin flies on an arc, not in a straight line";
+    EXPECT_EQ(coins.CoinsInFlight(), 0u);
+    EXPECT_EQ(coins.CoinsLanded(), 5u);
+    EXPECT_EQ(coins.MoneyInFlight(), 0);
+    EXPECT_EQ(hud->MoneyLabel->Value, "1100");
+    EXPECT_EQ(character->Money, character->TempMoney);
+    GameEntry::ParticleManager = nullptr;
     GameEntry::ShoppingGame = nullptr;
 }
 
