@@ -161,6 +161,8 @@ TEST(HostileInput, NumbersOutOfRangeOrNotFiniteAreRefusedInOneLine) {
           script(R"({"steps": [{"joystick": [1, 0], "deflection": 0.5, "frames": 99999999999999}]})"),
           script(R"({"settings": {"Setting.CurrentLevel": 10000000000}, "steps": []})"),
           script(R"({"steps": [{"walk_to": "storage", "within": -1}]})"),
+          script(R"({"steps": [{"press": "Tab2Button"}]})"),
+          script(R"({"steps": [{"press": "UpgradeForm/Panel/Tab2Button", "timeout": -1}]})"),
           script(std::string(100000, '[') + std::string(100000, ']'))}) {
         SCOPED_TRACE(args.substr(0, 200));
         Outcome r = Game(dir, args);
