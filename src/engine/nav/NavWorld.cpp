@@ -4,6 +4,7 @@
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#include <DetourProximityGrid.h>
 
 #include <algorithm>
 #include <atomic>
@@ -429,6 +430,20 @@ bool NavWorld::RequestMove(NavAgent& agent, const Vector3& target) {
     return true;
 }
 
+bool NavWorld::Alone(int index, const dtCrowdAgent& ag) const {
+    // The crowd's own grid of the members, as of the last step.
+    const dtProximityGrid* grid = m_Crowd->getGrid();
+    if (!grid || m_StepCount <= 1) return false;
+    // Its avoidance range, and the way two members walking at each other
+    // close in a step or two.
+    const float r = CollisionRange(ag.params.radius) + 0.5f;
+    unsigned short ids[2];
+    int n = grid->queryItems(ag.npos[0] - r, ag.npos[2] - r, ag.npos[0] + r, ag.npos[2] + r, ids, 2);
+    for (int i = 0; i < n; ++i)
+        if (ids[i] != index) return false;
+    return true;
+}
+
 void NavWorld::PushParameters(NavAgent& agent, bool coarse) {
     const dtCrowdAgent* ag = m_Crowd->getAgent(agent.m_CrowdIndex);
     float speed = std::max(0.0f, agent.Speed);
@@ -453,7 +468,11 @@ void NavWorld::PushParameters(NavAgent& agent, bool coarse) {
     // Held at no speed (stopped, waiting in a queue, or braked to rest) the
     // avoidance search can only choose standing still: skip it. Pushing
     // apart from others who come too close still happens.
-    if (speed <= 0) flags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+    // With nobody within its avoidance range (and a step's walk) there is
+    // nobody to steer round before the next step: the way along the path is already clear of
+    // walls, and the search would only choose it again.
+    if (speed <= 0 || ((flags & DT_CROWD_OBSTACLE_AVOIDANCE) && Alone(agent.m_CrowdIndex, *ag)))
+        flags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
     if (p.maxSpeed == speed && p.maxAcceleration == agent.Acceleration && p.radius == radius &&
         p.height == agent.Height && p.updateFlags == flags && p.obstacleAvoidanceType == avoidance)
         return;

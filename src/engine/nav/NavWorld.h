@@ -41,6 +41,7 @@
 #include "engine/nav/NavMeshCache.h"
 
 class dtCrowd;
+struct dtCrowdAgent;
 class dtNavMeshQuery;
 class dtQueryFilter;
 
@@ -147,6 +148,8 @@ private:
     bool Join(NavAgent& agent);
     void Leave(NavAgent& agent);
     void PushParameters(NavAgent& agent, bool coarse);
+    // Nobody else of the crowd near enough to need steering round.
+    bool Alone(int index, const dtCrowdAgent& ag) const;
     void WriteBack(NavAgent& agent, float dt);
     void AdoptEnabledAgents(Engine& engine);
     // The bake of `input`, or the stored mesh of it when the cache has one.
