@@ -1,6 +1,8 @@
 #include "engine/framework/SettingsStore.h"
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/JsonDepth.h"
@@ -120,13 +123,14 @@ bool QueryInt(sqlite3* db, const char* sql, int64_t* out, std::string* error) {
 }
 
 // Errors that say the file itself is bad, as opposed to busy, locked, full
-// or failing to read for a moment.
+// or failing to read for a moment. "Cannot open" is a moment too: the file
+// has passed the header check by then, and what failed is opening it or its
+// log files (no file handles to spare, a full disk), not its content.
 bool IsBadFile(int code) {
     switch (code & 0xff) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
-        case SQLITE_FORMAT:
-        case SQLITE_CANTOPEN: return true;
+        case SQLITE_FORMAT: return true;
         default: return false;
     }
 }
@@ -226,6 +230,69 @@ bool AnyExists(const std::string& base) {
     return false;
 }
 
+void RemoveWithCompanions(const std::string& base) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(base + suffix, ec);
+}
+
+// A new save is made as "<path>.new-<pid>" and renamed into place when whole.
+std::string MakingName(const std::string& path, long pid) { return fmt::format("{}.new-{}", path, pid); }
+
+// What runs killed while making a save left beside it: their makers are gone.
+void RemoveDeadMakings(const std::string& path) {
+    const fs::path p(path);
+    const std::string prefix = p.filename().string() + ".new-";
+    std::error_code ec;
+    fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    std::vector<std::string> dead;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (end == name.c_str() + prefix.size() || *end != '\0' || pid <= 0) continue;  // a companion, or not ours
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;        // its maker still runs
+        dead.push_back((folder / name).string());
+    }
+    for (const std::string& d : dead) RemoveWithCompanions(d);
+}
+
+// Makes a new, empty store beside `path` and renames it into place, so a
+// run killed while making it leaves no save, or a whole one: never a first
+// page half written with a rollback journal beside it, which a read-only
+// reader cannot replay.
+bool MakeNewStore(const std::string& path, std::string* error) {
+    RemoveDeadMakings(path);
+    const std::string making = MakingName(path, static_cast<long>(getpid()));
+    RemoveWithCompanions(making);
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(making.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    if (!ok) *error = DbError(db);
+    ok = ok && Exec(db, "PRAGMA journal_mode = WAL", error) && CreateSchema(db, error);
+    // Closing the only connection folds the log into the file and removes it.
+    if (sqlite3_close(db) != SQLITE_OK && ok) {
+        *error = DbError(db);
+        ok = false;
+    }
+    std::error_code ec;
+    if (ok) fs::rename(making, path, ec);
+    if (ec) {
+        *error = ec.message();
+        ok = false;
+    }
+    if (!ok) RemoveWithCompanions(making);
+    return ok;
+}
+
+// An empty file with no log beside it holds nothing: it is made anew.
+bool IsBareEmptyFile(const std::string& path) {
+    std::error_code ec;
+    if (fs::file_size(path, ec) != 0 || ec) return false;
+    for (const char* suffix : {"-wal", "-journal"})
+        if (fs::exists(path + suffix, ec)) return false;
+    return true;
+}
+
 // Renames the file and its companions to "<path>.corrupt-<unix time>",
 // adding "-2", "-3", ... when that name is taken, so nothing is overwritten.
 bool MoveAside(const std::string& path, std::string* moved, std::string* error) {
@@ -251,6 +318,10 @@ bool MoveAside(const std::string& path, std::string* moved, std::string* error) 
 
 }  // namespace
 
+// Tries at start-up for a save that cannot be read just now, and the pause between.
+constexpr int kOpenAttempts = 5;
+constexpr std::chrono::milliseconds kOpenRetryPause{100};
+
 // Opening a file, with the outcome Open() needs to choose what comes next.
 struct SettingsStoreOpener {
     std::unique_ptr<SettingsStore> store;
@@ -260,10 +331,17 @@ struct SettingsStoreOpener {
 
     void OpenFile(const std::string& path) {
         std::error_code ec;
-        const bool existed = fs::exists(path, ec);
+        bool existed = fs::exists(path, ec);
         if (existed && !HasDatabaseHeader(path, &reason)) {
             unreadable = true;
             return;
+        }
+        if (!existed || IsBareEmptyFile(path)) {
+            if (!MakeNewStore(path, &reason)) {
+                Fail(false, reason);
+                return;
+            }
+            existed = true;
         }
         store.reset(new SettingsStore());
         store->m_Path = path;
@@ -345,6 +423,14 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path) {
 
     SettingsStoreOpener o;
     o.OpenFile(path);
+    // A save that is there but cannot be read just now (locked by another
+    // run, no file handles to spare) gets a few more tries before the run
+    // goes on without it.
+    for (int attempt = 1; attempt < kOpenAttempts && !o.store && !o.unreadable && fs::exists(path, ec); ++attempt) {
+        std::this_thread::sleep_for(kOpenRetryPause);
+        o = SettingsStoreOpener();
+        o.OpenFile(path);
+    }
     if (o.store && !o.readOnly) return std::move(o.store);
     if (o.store && o.readOnly) {
         Log::Error("Settings file {} is read-only; changes are kept in memory until it can be written", path);
@@ -369,6 +455,12 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& path) {
     if (o.unreadable) {
         Log::Error("Settings file {} could not be opened: {}. Progress is kept in memory only this run", path,
                    o.reason);
+    } else if (fs::exists(path, ec)) {
+        // This run starts without what the file holds, so it must never
+        // write its own start over it: the file stays as it is.
+        Log::Error("Settings file {} could not be opened: {}. It is left as it is; progress is kept in memory only "
+                   "this run",
+                   path, o.reason);
     } else {
         // Nothing wrong with the file itself (a full disk, a lock): try again later.
         Log::Error("Settings file {} could not be opened: {}. Progress is kept in memory until it can be", path,

@@ -18,7 +18,11 @@
 //
 // A file that cannot be read as this store is renamed aside to
 // "<path>.corrupt-<unix seconds>" (with its -wal/-shm files) and a fresh store
-// starts; the old file is never overwritten or deleted.
+// starts; the old file is never overwritten or deleted. A file that is a
+// store but cannot be opened just now (locked, no file handles to spare) is
+// neither: it is tried again for half a second, then left as it is. A new
+// file is made whole as "<path>.new-<pid>" and renamed into place, so a run
+// killed at its very start leaves no save or a whole one.
 //
 // Export form (ToJson / ImportJson): one JSON object whose member names are
 // the keys and whose values keep the type:
@@ -54,7 +58,9 @@ public:
 
     // Opens or creates the store file at `path` (parent folders are created).
     // Never fails: an unreadable file is moved aside and a fresh one created;
-    // when no file can be created at all the store lives in memory only.
+    // when no file can be created at all the store lives in memory only (and
+    // tries the file again, see Commit); a store file that cannot be opened
+    // for now is left untouched and this run lives in memory only.
     static std::unique_ptr<SettingsStore> Open(const std::string& path);
     // A store that is never written to a file.
     static std::unique_ptr<SettingsStore> InMemory();

@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <set>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/framework/SettingsStore.h"
@@ -143,4 +146,59 @@ TEST(SettingsStoreCrash, LeavingWithoutCommitKeepsOnlyWhatWasCommitted) {
     EXPECT_EQ(s->GetInt("Setting.CurrentLevel"), 2);
     EXPECT_EQ(s->GetString("Setting.UserMoney"), "500");
     EXPECT_FALSE(s->HasSetting("Setting.GuideProgress"));
+}
+
+TEST(SettingsStoreCrash, KilledWhileMakingANewSaveLeavesNoSaveOrAWholeOne) {
+    // The first moments of a first run: the file is made, its log mode set,
+    // its table created. A kill anywhere in there must leave either no save
+    // or one every reader opens, the read-only tools included (they may not
+    // roll back a half-written first page).
+    TempDir dir;
+    const std::string path = dir.File("settings.db");
+    auto make = [&] {
+        auto s = SettingsStore::Open(path);
+        s->SetInt("Setting.CurrentLevel", 1);
+        if (!s->Commit()) _exit(3);
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    make();
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int64_t> when(0, std::max<int64_t>(span.count() * 3 / 2, 300));
+    int whole = 0, none = 0;
+    for (int i = 0; i < 150; ++i) {
+        SCOPED_TRACE(i);
+        for (auto& e : fs::directory_iterator(dir.path)) fs::remove(e.path());
+        pid_t pid = Spawn([&] {
+            make();
+            pause();  // made: wait for the kill
+        });
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(when(random)));
+        kill(pid, SIGKILL);
+        ASSERT_TRUE(WIFSIGNALED(WaitExit(pid)));
+
+        std::string error;
+        auto read = SettingsStore::OpenReadOnly(path, &error);
+        ASSERT_TRUE(read) << error;
+        if (read->Count() == 0) {
+            ++none;
+        } else {
+            EXPECT_EQ(read->GetInt("Setting.CurrentLevel"), 1);
+            ++whole;
+        }
+        LogCapture log;
+        auto s = SettingsStore::Open(path);
+        EXPECT_FALSE(s->IsInMemory());
+        EXPECT_TRUE(log.Warnings().empty()) << log.Warnings().front();
+        EXPECT_EQ(s->Count(), read->Count());
+        s.reset();
+        // Nothing is left beside the save but its own log files.
+        for (auto& e : fs::directory_iterator(dir.path)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name == "settings.db" || name == "settings.db-wal" || name == "settings.db-shm") << name;
+        }
+    }
+    RecordProperty("killed_before_the_save_was_whole", none);
+    RecordProperty("killed_after", whole);
 }

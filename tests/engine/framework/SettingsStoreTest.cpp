@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -672,6 +675,58 @@ TEST(SettingsStoreRecovery, AFileThatCouldNotBeCreatedIsTriedAgainAndGetsTheWhol
     auto again = SettingsStore::Open(path);
     EXPECT_EQ(again->GetString("Setting.UserMoney"), "130");
     EXPECT_EQ(again->GetInt("Setting.CurrentLevel"), 2);
+}
+
+TEST(SettingsStoreRecovery, ASaveThatCannotBeOpenedForNowIsNeitherMovedAsideNorOverwritten) {
+    // A process short of file handles (a busy system, a leak) cannot open the
+    // save or its log files for a moment. That says nothing about the save:
+    // it must not be taken for a damaged one and moved aside, and the run
+    // that could not read it must not later write its own fresh start over it.
+    TempDir dir;
+    const std::string path = dir.File("settings.db");
+    {
+        auto s = SettingsStore::Open(path);
+        s->SetInt("Setting.CurrentLevel", 7);
+        s->SetString("Setting.UserMoney", "4321");
+    }
+    const std::string before = ReadBytes(path);
+    int inMemory = 0;
+    for (int spare = -1; spare < 4; ++spare) {
+        SCOPED_TRACE(spare);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Log::SetConsoleEnabled(false);
+            int open = 0;
+            // Counted while the listing itself holds one more handle.
+            for (auto& e : fs::directory_iterator("/proc/self/fd")) (void)e, ++open;
+            rlimit old{};
+            getrlimit(RLIMIT_NOFILE, &old);
+            rlimit tight = old;
+            tight.rlim_cur = static_cast<rlim_t>(open + spare);
+            setrlimit(RLIMIT_NOFILE, &tight);
+            auto s = SettingsStore::Open(path);
+            setrlimit(RLIMIT_NOFILE, &old);  // handles to spare again
+            const bool loaded = s->GetInt("Setting.CurrentLevel") == 7;
+            if (!loaded) {
+                // Played from nothing, then the way clears: this must stay off the file.
+                s->SetInt("Setting.CurrentLevel", 1);
+                for (uint64_t i = 0; i < 2 * SettingsStore::ReopenEveryCommits; ++i) s->Commit();
+            }
+            s.reset();
+            _exit(loaded ? 10 : 11);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 11) ++inMemory;
+        else EXPECT_EQ(WEXITSTATUS(status), 10);
+        EXPECT_TRUE(CorruptFiles(dir, "settings.db").empty()) << "a good save was moved aside";
+        auto s = SettingsStore::Open(path);
+        EXPECT_EQ(s->GetInt("Setting.CurrentLevel"), 7);
+        EXPECT_EQ(s->GetString("Setting.UserMoney"), "4321");
+    }
+    EXPECT_GT(inMemory, 0) << "no limit was tight enough to keep the save from opening";
 }
 
 TEST(SettingsStoreRecovery, ReadingOnlyNeverChangesOrMovesTheFile) {
