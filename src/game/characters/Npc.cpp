@@ -86,7 +86,11 @@ bool Npc::HasArrived(const Vector3& goal, float within) {
     if (agent.StalledTime() < BlockedWait) return false;
     if (sk::NavAgent::FloorDistance(transform().Position(), goal) > within + QueueReach) return false;
     // Against others at once; wedged between the crowd and a fixture's
-    // corner, with others a step ahead, a little later.
+    // corner, with others a step ahead, a little later. The crowd's steering
+    // does not walk a figure into the backs of those standing ahead: it comes
+    // to rest 1.0 to 1.2 m from their centres, too close to pass between them
+    // yet not touching, so the back of a crowd at the till needs the wider
+    // test or it walks on the spot for ever.
     return agent.IsBlockedToward(goal) || (agent.StalledTime() >= 3 * BlockedWait && agent.IsBlockedToward(goal, 1.0f));
 }
 
