@@ -273,6 +273,28 @@ TEST(ScreenshotCheck, CustomersPanelSecondTabShowsItsPricesAndTheVideoWhileTooDe
     EXPECT_EQ(PixelsOverThePurse(pic), 0) << "the customers panel covers the purse";
 }
 
+TEST(ScreenshotCheck, CustomersPanelItemAtItsTopTierKeepsItsCardSayingSo) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display; run under xvfb-run -a";
+    // VIP tips saved at their top tier (80 on level 1); 1000 in the purse.
+    Picture pic = Play("vip_panel_max", R"({"settings": {"Setting.UserMoney": "1000", "Setting.GuideProgress": 7,
+        "Setting.UpgradeItem1": {"Setting.VipTips1": {"Value": 80}}},
+        "steps": [{"wait_frames": 80}, {"walk_to": "vip_zone", "within": 0.3}, {"wait_frames": 2000}]})", 800);
+    ASSERT_EQ(pic.w, 1280);
+    // Nothing left to buy: no button, no price, no video mark ...
+    const int cy = 480;
+    EXPECT_LT(CountGold(pic, {676, cy - 32, 846, cy + 32}), 10) << "a price is still shown";
+    EXPECT_FALSE(HasPlayMark(pic, {676, cy - 58, 870, cy + 32}));
+    // ... but the card's line still says why (its brown letters on the card).
+    int letters = 0;
+    for (int y = cy + 8; y < cy + 34; ++y)
+        for (int x = 436; x < 640; ++x) {
+            const unsigned char* p = pic.At(x, y);
+            letters += p[0] < 190 && p[2] < 130 && p[0] > p[2] + 30;
+        }
+    EXPECT_GT(letters, 30) << "the card of a finished item should say it is at its top";
+    CheckItems(pic, {CardItem("more VIPs", 370, false), CardItem("extra money", 590, false)});
+}
+
 TEST(ScreenshotCheck, VendingPanelItemsShowTheirPriceAndTheVideoWhileTooDearAndLeaveThePurseFree) {
     if (!HasDisplay()) GTEST_SKIP() << "no display; run under xvfb-run -a";
     // Both items cost 300; the machine's till adds a little on the way.
