@@ -3,7 +3,13 @@
 namespace sk::render {
 
 std::vector<bool> LabelsToDraw(const std::vector<LabelBox>& boxes, float gap) {
-    std::vector<bool> drawn(boxes.size(), false);
+    std::vector<bool> drawn;
+    LabelsToDraw(boxes, gap, drawn);
+    return drawn;
+}
+
+void LabelsToDraw(const std::vector<LabelBox>& boxes, float gap, std::vector<bool>& drawn) {
+    drawn.assign(boxes.size(), false);
     for (size_t i = 0; i < boxes.size(); ++i) {
         const LabelBox& b = boxes[i];
         if (!b.OnScreen) continue;
@@ -12,7 +18,6 @@ std::vector<bool> LabelsToDraw(const std::vector<LabelBox>& boxes, float gap) {
             covered = drawn[j] && boxes[j].Words && b.Words && *boxes[j].Words == *b.Words && b.Near(boxes[j], gap);
         drawn[i] = !covered;
     }
-    return drawn;
 }
 
 }  // namespace sk::render

@@ -22,5 +22,7 @@ struct LabelBox {
 // when a nearer one that is drawn has the same words and lies less than
 // `gap` pixels from it ("VIPVIP" side by side reads no better than on top).
 std::vector<bool> LabelsToDraw(const std::vector<LabelBox>& nearestFirst, float gap);
+// The same, into `drawn` (kept from frame to frame, so drawing allocates nothing).
+void LabelsToDraw(const std::vector<LabelBox>& nearestFirst, float gap, std::vector<bool>& drawn);
 
 }  // namespace sk::render

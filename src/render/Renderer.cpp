@@ -453,7 +453,8 @@ void Renderer::DrawBillboards(const Camera& camera) {
         r.Y0 = r.Y1 - size.y * px;
     }
     // Closer than a line apart counts as one crowd.
-    const std::vector<bool> drawn = LabelsToDraw(m_LabelBoxes, minPixels * 1.2f);
+    LabelsToDraw(m_LabelBoxes, minPixels * 1.2f, m_LabelDrawn);
+    const std::vector<bool>& drawn = m_LabelDrawn;
     for (size_t i = 0; i < m_Texts.size(); ++i) {
         const TextItem& t = m_Texts[i];
         if (!drawn[m_Texts.size() - 1 - i]) continue;

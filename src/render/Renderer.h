@@ -83,6 +83,7 @@ private:
         float Scale;
     };
     std::vector<LabelBox> m_LabelBoxes;
+    std::vector<bool> m_LabelDrawn;
 
     // What the walk down the tree knows about where it is.
     struct Context {
