@@ -16,6 +16,7 @@ public:
         p.Size = Size;
         return p;
     }
+    bool SameShapeParams(const ColliderShapeParams& p) const override { return BoxCollider::ShapeParams() == p; }
 
     const char* TypeName() const override { return "BoxCollider"; }
     static void Reflect(FieldList<BoxCollider>& f);

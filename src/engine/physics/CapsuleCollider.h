@@ -21,6 +21,7 @@ public:
         p.Direction = Direction;
         return p;
     }
+    bool SameShapeParams(const ColliderShapeParams& p) const override { return CapsuleCollider::ShapeParams() == p; }
 
     const char* TypeName() const override { return "CapsuleCollider"; }
     static void Reflect(FieldList<CapsuleCollider>& f);

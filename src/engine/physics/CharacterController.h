@@ -57,6 +57,7 @@ public:
         p.Height = Height;
         return p;
     }
+    bool SameShapeParams(const ColliderShapeParams& p) const override { return CharacterController::ShapeParams() == p; }
 
     const char* TypeName() const override { return "CharacterController"; }
     static void Reflect(FieldList<CharacterController>& f);

@@ -53,6 +53,8 @@ public:
                             WorldShape& out) const = 0;
     // The collider's own values its shape is made from (see ColliderShapeParams).
     virtual ColliderShapeParams ShapeParams() const { return {Center, {}, 0, 0, 0, ActsAsTrigger()}; }
+    // ShapeParams() == p, asked without copying the values out.
+    virtual bool SameShapeParams(const ColliderShapeParams& p) const { return ShapeParams() == p; }
     // World-space bounding box of the shape.
     Bounds GetBounds() const { return GetWorldShape().GetBounds(); }
     // True for trigger colliders; a character controller never is one.

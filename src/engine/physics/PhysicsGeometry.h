@@ -63,7 +63,7 @@ struct WorldShape {
         Radius = std::fabs(radius);
     }
 
-    Bounds GetBounds() const {
+    [[gnu::always_inline]] Bounds GetBounds() const {
         switch (Kind) {
             case ShapeKind::Box: {
                 Vector3 e;

@@ -286,14 +286,14 @@ void PhysicsWorld::RefreshBodies() {
             RebuildBodies();
             return;
         }
-        ColliderShapeParams params = c->ShapeParams();
-        if (params.Trigger != b.Trigger) {
+        const bool sameParams = c->SameShapeParams(b.Params);
+        if (!sameParams && c->ActsAsTrigger() != b.Trigger) {
             RebuildBodies();
             return;
         }
         const Transform& t = b.Owner->transform();
         const uint64_t pose = std::max(t.LocalChangeStamp(), parentPose);
-        if (pose == b.Pose && params == b.Params) {
+        if (pose == b.Pose && sameParams) {
             if (c->m_Moving && ++c->m_StillSteps >= kSettleSteps) {
                 c->m_Moving = false;
                 stillChanged = true;
@@ -303,7 +303,7 @@ void PhysicsWorld::RefreshBodies() {
         const int32_t minCx = b.MinCx, minCz = b.MinCz, maxCx = b.MaxCx, maxCz = b.MaxCz;
         const bool oversized = b.Oversized;
         bool placed;
-        if (b.Frame.Valid && parent == b.Parent && parentPose == b.ParentPose && params == b.Params &&
+        if (b.Frame.Valid && parent == b.Parent && parentPose == b.ParentPose && sameParams &&
             t.LocalRotation() == b.LocalRotation && t.LocalScale() == b.LocalScale) {
             b.Pose = pose;
             placed = MoveBody(b, c);

@@ -14,6 +14,7 @@ public:
         p.Radius = Radius;
         return p;
     }
+    bool SameShapeParams(const ColliderShapeParams& p) const override { return SphereCollider::ShapeParams() == p; }
 
     const char* TypeName() const override { return "SphereCollider"; }
     static void Reflect(FieldList<SphereCollider>& f);
