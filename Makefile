@@ -45,7 +45,7 @@ bench: build
 # leak or fault fails the run. Warnings are not errors here: the sanitizers
 # make GCC report false "maybe uninitialized".
 SAN_BUILD ?= build-sanitize
-SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:check_initialization_order=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 sanitize: setup
