@@ -33,6 +33,7 @@
 #include "app/HostOverlay.h"
 #include "render/ArtStyle.h"
 #include "render/AudioMixer.h"
+#include "render/DriverMemory.h"
 #include "render/Renderer.h"
 #include "render/UiRenderer.h"
 #include "render/Window.h"
@@ -147,11 +148,16 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
         std::cerr << "shopkeeper: no window could be opened (" << error << "); try --headless\n";
         return 1;
     }
+    // Each step of the start leaves the driver's compiler pages and freed
+    // heap behind; they go before the next step adds its own.
+    render::MemoryKeeper memory;
+    memory.Now();
     render::Renderer renderer;
     if (!renderer.Init(&error)) {
         std::cerr << "shopkeeper: the renderer did not start (" << error << "); try --headless\n";
         return 1;
     }
+    memory.Now();
     GameApp app(options);
     if (!app.Boot(&error)) {
         std::cerr << "shopkeeper: " << error << "\n";
@@ -174,6 +180,7 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
         Log::Warning("the store's look cannot be read ({}); plain shapes are drawn", error);
     renderer.SetStyle(style);
     InputRouter input;
+    memory.Now();
 
     Script script;
     bool scripted = !run.scriptPath.empty();
@@ -204,6 +211,7 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
     auto last = clock::now();
     double drawSeconds = 0, wallMs = 0;
     int64_t drawnFrames = 0;
+    std::vector<Scene*> shownScenes;
     bool running = true;
     // The user interface as it was last drawn: presses are tested against
     // what the player saw, and the UI is laid out once a frame.
@@ -267,12 +275,22 @@ int RunWindow(const AppOptions& options, const WindowOptions& run) {
         window.SwapBuffers();
         drawSeconds += std::chrono::duration<double>(clock::now() - drawStart).count();
         ++drawnFrames;
+        // A new set of scenes (the first level, a level change) compiles the
+        // driver's pipelines for what it shows over its first frames.
+        if (std::vector<Scene*> scenes = app.engine().Scenes(); scenes != shownScenes) {
+            shownScenes = std::move(scenes);
+            memory.LevelLoaded();
+        }
+        memory.AfterFrame();
         if (lastFrame) {
             running = false;
             auto st = renderer.LastStats();
             Log::Info("last frame: {} meshes, {} shadows, {} glyphs, {} draw calls", st.Meshes, st.Shadows, st.Glyphs, st.DrawCalls);
             Log::Info("drawing took {:.2f} ms a frame on average over {} frames (buffer swap included)",
                       1000 * drawSeconds / drawnFrames, drawnFrames);
+            Log::Info("memory: {:.1f} MB resident, at most {:.1f} MB; {:.1f} MB given back in {} turns",
+                      render::ProcessResident() / 1048576.0, render::ProcessPeakResident() / 1048576.0,
+                      memory.Released() / 1048576.0, memory.Releases());
         }
         // Without vsync (a virtual display) the loop would spin; hold 60
         // frames a second. A scripted run keeps its own time and need not wait.

@@ -7,6 +7,11 @@
 #include <iterator>
 #include <unordered_map>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "engine/core/Log.h"
 
 #pragma GCC diagnostic push
@@ -56,8 +61,53 @@ std::u32string DecodeUtf8(std::string_view s) {
     return out;
 }
 
+namespace {
+// The font file mapped read-only. The game's CJK font is several megabytes of
+// which a few hundred glyphs are ever read: mapped, only the pages read are in
+// memory, and they are the file's own (the kernel drops them when it needs room).
+class MappedFile {
+public:
+    MappedFile() = default;
+    ~MappedFile() {
+        if (m_Data) munmap(m_Data, m_Size);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    bool Open(const std::string& path, std::string* why) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return (*why = "cannot open the font file", false);
+        struct stat st {};
+        bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (!ok) *why = "not a regular file";
+        else if (st.st_size == 0) *why = "the font file is empty", ok = false;
+        if (ok) {
+            void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p == MAP_FAILED) {
+                *why = "cannot map the font file";
+                ok = false;
+            } else {
+                m_Data = static_cast<unsigned char*>(p);
+                m_Size = static_cast<size_t>(st.st_size);
+                // Glyph outlines are read here and there, never in sequence.
+                madvise(m_Data, m_Size, MADV_RANDOM);
+            }
+        }
+        ::close(fd);
+        return ok;
+    }
+    const unsigned char* data() const { return m_Data; }
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Data == nullptr; }
+
+private:
+    unsigned char* m_Data = nullptr;
+    size_t m_Size = 0;
+};
+}  // namespace
+
 struct Font::Impl {
-    std::vector<unsigned char> data;
+    MappedFile data;
     stbtt_fontinfo info{};
     float scale = 1;
     std::unordered_map<char32_t, Glyph> glyphs;
@@ -87,12 +137,9 @@ bool Font::Load(const std::string& path, float pixelHeight, std::string* error) 
         m_Impl = std::make_unique<Impl>();
         return false;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot open the font file");
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.empty()) return fail("the font file is empty");
     auto impl = std::make_unique<Impl>();
-    impl->data = std::move(data);
+    std::string why;
+    if (!impl->data.Open(path, &why)) return fail(why);
     int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset))
         return fail("not a TrueType font");

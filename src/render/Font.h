@@ -18,7 +18,14 @@ std::u32string DecodeUtf8(std::string_view text);
 
 class Font {
 public:
-    static constexpr int kAtlasSize = 2048;
+    // Room for about 450 CJK glyphs at the renderer's 48 pixels, several times
+    // what every text of the game takes in both languages (the test of the
+    // shipped texts keeps it so); a megabyte here and a third more in mipmaps
+    // on the driver's side.
+    static constexpr int kAtlasSize = 1024;
+    // The size the game's text is rasterised at: sharp up to the largest
+    // captions, scaled down for the rest.
+    static constexpr float kGamePixels = 48;
 
     Font();
     ~Font();

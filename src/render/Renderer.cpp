@@ -170,7 +170,7 @@ bool Renderer::Init(std::string* error, const std::string& fontPath) {
     m_White = CreateTextureRgba(1, 1, white);
     auto disc = SoftDiscPixels(64);
     m_Disc = CreateTextureRgba(64, 64, disc.data(), true);
-    m_Text.Init(fontPath, 48);
+    m_Text.Init(fontPath, Font::kGamePixels);
     m_Overlay = std::make_unique<Overlay>(m_Batch, m_Text, m_White);
     m_Ready = true;
     return true;

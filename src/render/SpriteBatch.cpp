@@ -52,7 +52,6 @@ bool SpriteBatch::Init(std::string* error) {
     glGenBuffers(1, &m_Ibo);
     glBindVertexArray(m_Vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_Vbo);
-    glBufferData(GL_ARRAY_BUFFER, kMaxQuads * 4 * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
     std::vector<uint16_t> idx(kMaxQuads * 6);
     for (int q = 0; q < kMaxQuads; ++q) {
         auto b = static_cast<uint16_t>(q * 4);
@@ -112,9 +111,10 @@ void SpriteBatch::Flush() {
     glBindTexture(GL_TEXTURE_2D, m_Texture);
     glBindVertexArray(m_Vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_Vbo);
-    // Orphan the old storage so the driver need not wait for the last draw.
-    glBufferData(GL_ARRAY_BUFFER, kMaxQuads * 4 * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, m_Vertices.size() * sizeof(Vertex), m_Vertices.data());
+    // Fresh storage of just the quads drawn, so the driver need not wait for
+    // the last draw; the software rasteriser keeps every flush of a frame
+    // until the frame is done, so a full-size buffer each time would add up.
+    glBufferData(GL_ARRAY_BUFFER, m_Vertices.size() * sizeof(Vertex), m_Vertices.data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_Vertices.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
     glBindVertexArray(0);
     ++m_DrawCalls;

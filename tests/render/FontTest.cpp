@@ -4,6 +4,11 @@
 #ifdef SHOPKEEPER_HAS_WINDOW
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "render/Font.h"
 
@@ -98,6 +103,55 @@ TEST_F(FontFixture, LayoutMeasuresLinesAndAlignsThem) {
             EXPECT_LT(q.U0, q.U1);
         }
     }
+}
+
+namespace {
+void CollectStrings(const nlohmann::json& j, std::set<char32_t>& out) {
+    if (j.is_string()) {
+        for (char32_t cp : DecodeUtf8(j.get<std::string>())) out.insert(cp);
+    } else if (j.is_object()) {
+        for (const auto& [key, value] : j.items()) {
+            for (char32_t cp : DecodeUtf8(key)) out.insert(cp);
+            CollectStrings(value, out);
+        }
+    } else if (j.is_array()) {
+        for (const auto& v : j) CollectStrings(v, out);
+    }
+}
+}  // namespace
+
+// The atlas is small on purpose; every text the game ships, in every
+// language, must fit it at the game's size with room for as much again.
+TEST(FontAtlasTest, EveryShippedTextFitsTheAtlasTwice) {
+    std::string path = Font::LocateDefault();
+    if (path.empty()) GTEST_SKIP() << "no font installed";
+    Font font;
+    std::string error;
+    ASSERT_TRUE(font.Load(path, Font::kGamePixels, &error)) << error;
+    std::set<char32_t> used;
+    for (char c = ' '; c <= '~'; ++c) used.insert(static_cast<char32_t>(c));  // whatever a number or name needs
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(SHOPKEEPER_CONTENT_DIR)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+        if (doc.is_discarded()) continue;
+        CollectStrings(doc, used);
+        ++files;
+    }
+    ASSERT_GT(files, 10);
+    int chinese = 0, bottom = 0;
+    for (char32_t cp : used) {
+        chinese += cp >= 0x4E00 && cp <= 0x9FFF;
+        if (cp < U' ' || cp == 0x7F) continue;
+        const Font::Glyph& g = font.GetGlyph(cp);
+        if (g.Width > 0 && g.Height > 0) {
+            ASSERT_TRUE(g.InAtlas) << "U+" << std::hex << static_cast<uint32_t>(cp) << " is left out";
+            bottom = std::max(bottom, g.AtlasY + g.Height);
+        }
+    }
+    EXPECT_GT(chinese, 20) << "the Chinese texts were read";
+    EXPECT_LE(bottom, Font::kAtlasSize / 2) << used.size() << " characters fill " << bottom << " rows";
 }
 
 #else
