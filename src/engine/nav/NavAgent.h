@@ -103,6 +103,11 @@ private:
     Vector3 m_LastWritten{};  // position the world last gave the object
     Vector3 m_LastCrowd{};    // the crowd member's position it was given from
     bool m_CrowdWritten = false;
+    // The way the figure was last turned to face (as a direction on the
+    // floor), the rotation given then, and whether it had turned all the way.
+    Vector3 m_TurnDir{};
+    Quaternion m_TurnSet{};
+    bool m_TurnedFully = false;
     bool m_Written = false;
     bool m_JoinWarned = false;
     float m_StalledTime = 0;

@@ -32,6 +32,9 @@ constexpr int kMaxPathPolys = 256;
 constexpr float kTeleportDistance = 1e-3f;
 // Below this speed a figure keeps its facing.
 constexpr float kTurnMinSpeed = 0.05f;
+// Cosine of the turn (a tenth of a degree) a walking figure's facing may lag
+// its way before it is turned again.
+constexpr float kSameWay = 0.9999985f;
 // Coming this much nearer the destination counts as headway.
 constexpr float kHeadway = 0.05f;
 
@@ -51,6 +54,8 @@ constexpr unsigned char kFullFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMI
 constexpr unsigned char kCoarseFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION;
 // A far agent looks for shortcuts along its path once in this many steps.
 constexpr int64_t kCoarseShortcutEvery = 8;
+// A near one, once in this many.
+constexpr int64_t kShortcutEvery = 2;
 
 Vector3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
 
@@ -378,6 +383,7 @@ bool NavWorld::Join(NavAgent& agent) {
     agent.m_NearestSoFar = -1;
     agent.m_LastWritten = at;
     agent.m_CrowdWritten = false;
+    agent.m_TurnedFully = false;
     agent.m_Written = true;
     if (agent.m_HasDestination && !RequestMove(agent, agent.m_Destination)) agent.m_HasDestination = false;
     return true;
@@ -459,6 +465,9 @@ void NavWorld::PushParameters(NavAgent& agent, bool coarse) {
     dtCrowdAgentParams p = ag->params;
     float radius = std::clamp(agent.Radius, 0.0f, kMaxAgentRadius);
     unsigned char flags = kFullFlags, avoidance = kFullAvoidance;
+    // Shortcuts along the path are looked for every other step, in turns:
+    // a corner cut a frame later is not to be seen.
+    if ((m_StepCount + agent.m_CrowdIndex) % kShortcutEvery != 0) flags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
     if (coarse) {
         flags = kCoarseFlags;
         avoidance = kCoarseAvoidance;
@@ -516,9 +525,18 @@ void NavWorld::WriteBack(NavAgent& agent, float dt) {
     agent.m_Written = true;
     if (!agent.UpdateRotation) return;
     Vector3 flat{ag->vel[0], 0, ag->vel[2]};
-    if (flat.Magnitude() < kTurnMinSpeed) return;
+    const float speed = flat.Magnitude();
+    if (speed < kTurnMinSpeed) return;
+    // Facing the way it walks already, and the way has not turned by more
+    // than a tenth of a degree since: nothing to turn.
+    const Vector3 dir = flat * (1.0f / speed);
+    if (agent.m_TurnedFully && Vector3::Dot(dir, agent.m_TurnDir) > kSameWay && t.Rotation() == agent.m_TurnSet) return;
     Quaternion want = Quaternion::LookRotation(flat);
-    t.SetRotation(Quaternion::RotateTowards(t.Rotation(), want, std::max(0.0f, agent.AngularSpeed) * dt));
+    Quaternion turned = Quaternion::RotateTowards(t.Rotation(), want, std::max(0.0f, agent.AngularSpeed) * dt);
+    t.SetRotation(turned);
+    agent.m_TurnDir = dir;
+    agent.m_TurnSet = t.Rotation();
+    agent.m_TurnedFully = turned == want;
 }
 
 // ---- step ----------------------------------------------------------------
