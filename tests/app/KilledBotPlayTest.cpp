@@ -184,7 +184,7 @@ TEST(KilledBotPlay, FiftyKillsAtRandomMomentsLoseAtMostTheLastFrameAndDuplicateN
         // The first runs start the save: the game's own start-up is killed too.
         const Kind kind = k == 0 ? Starting : static_cast<Kind>(std::uniform_int_distribution<int>(0, KindCount - 1)(random));
         const int64_t after = std::uniform_int_distribution<int64_t>(1, kind == AnyFrame ? 6000 : 3000)(random);
-        const auto startDelay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(random));
+        const auto startDelay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 25000)(random));
         SCOPED_TRACE("kill " + std::to_string(k) + " (" + kKindNames[kind] + ")");
         ++tried[kind];
 
@@ -309,9 +309,12 @@ TEST(KilledBotPlay, FiftyKillsAtRandomMomentsLoseAtMostTheLastFrameAndDuplicateN
     EXPECT_EQ(trail.front().Desk, before->Desk);
     EXPECT_FALSE(AnythingMovedAside(dir));
 
-    // The kills were spread over what a player does: these moments come often
-    // enough in a store that every run should meet them.
-    for (Kind k : {Sale, Collection, Payment}) EXPECT_GT(hit[k], 0) << kKindNames[k] << " never killed";
+    // The kills were spread over what a player does: sales, collections and
+    // payments come every few seconds, an unlock or upgrade every minute or
+    // two, and the first run waiting for a level change plays until the bot
+    // walks through an exit (level one's takes it about 80,000 frames).
+    for (Kind k : {Sale, Collection, Payment, Purchase, NewLevel})
+        EXPECT_GT(hit[k], 0) << "no kill right after a " << kKindNames[k];
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     std::string summary;
     for (int k = 0; k < KindCount; ++k)
