@@ -51,8 +51,9 @@ void ShelfComponent::SendPackage(const Vector3& from, GameObject* parent, int32_
     data->Parent = parent;
     data->Case = flightCase;
     Ref<GameObject> landing(parent);
+    // The good pops in, a little bigger for a moment before it settles.
     data->Callback = [landing, growSeconds, size] {
-        if (GameObject* p = landing.Get()) DOScale(p->transform(), size, growSeconds);
+        if (GameObject* p = landing.Get()) DOScale(p->transform(), size, growSeconds).SetEase(Ease::OutBack);
     };
     EntityShow::ShowPackage(GameEntry::Entity.Need(), data);
 }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -311,7 +312,13 @@ TEST_F(SmallGoodsTest, AGoodPutOnAShelfGrowsToItsPlaceSizeEveryTime) {
     GameObject* bagSlot = player->Bags.front().Get();
     ASSERT_TRUE(shelf->Takeon(bagSlot));
     EXPECT_FLOAT_EQ(Place(2)->transform().LocalScale().x, 0.0f);
-    w.Step(25, 0.025f);
+    float biggest = 0;
+    for (int i = 0; i < 25; ++i) {
+        w.Step(1, 0.025f);
+        biggest = std::max(biggest, Place(2)->transform().LocalScale().y);
+    }
+    EXPECT_GT(biggest, kSmall[1] * 1.03f) << "it pops in a little bigger";
+    EXPECT_LT(biggest, kSmall[1] * 1.2f);
     ExpectSmall(2);
     // Taken by a customer and stocked again, while a fresh one lands beside it.
     int32_t carried = 0;
