@@ -158,48 +158,58 @@ BENCHMARK(BM_BusyStoreAllocations)->Iterations(1)->Unit(benchmark::kMillisecond)
 // the level loading behind the loading screen, the first customers (of the
 // busy store, who come early).
 // Frames are paced a little apart as in the window, so a worker has time to
-// bake. Argument 1 bakes the navigation mesh in the background, as the
-// windowed game does.
+// bake. Argument 0 bakes the navigation mesh in the frame, 1 in the
+// background, as the windowed game did; 2 reads it from the mesh cache
+// (filled by one run before the timed ones), as the game does now.
 void BM_LevelLoadWorstFrame(benchmark::State& state) {
     double worst = 0, worstCrowd = 0;
+    const auto cacheDir =
+        std::filesystem::temp_directory_path() / ("shopkeeper-bench-navcache-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(cacheDir);
+    auto run = [&](int frames, bool measure) {
+        Log::SetConsoleEnabled(false);
+        auto dir = std::filesystem::temp_directory_path() / ("shopkeeper-bench-load-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        AppOptions options;
+        options.contentDir = SHOPKEEPER_CONTENT_DIR;
+        options.savePath = (dir / "load.db").string();
+        if (state.range(0) == 2) options.navCacheDirs = {cacheDir.string()};
+        GameApp app(options);
+        std::string error;
+        if (!app.Boot(&error)) std::fprintf(stderr, "boot: %s\n", error.c_str());
+        // The busy store, so that customers come (and the level's mesh is baked) early.
+        std::ofstream(dir / "busy.json")
+            << R"({"settings": {"Setting.UnlockedFunctions1": [1, 2, 3, 4, 5, 6, 20, 21, 22, 23]}, "steps": []})";
+        Script script;
+        if (script.Load((dir / "busy.json").string(), &error)) script.ApplySettings(app.settings());
+        if (NavWorld* nav = NavWorld::TryGet()) nav->BakeInBackground = state.range(0) == 1;
+        app.engine().SetProfiling(true);
+        if (measure) state.ResumeTiming();
+        for (int i = 0; i < frames; ++i) {
+            app.Frame(kFrame);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        if (measure) state.PauseTiming();
+        for (const auto& e : app.engine().Profile()) {
+            if (!measure) break;
+            if (!e.IsSystem && e.Name == "frame") worst = std::max(worst, e.WorstMs);
+            if (e.IsSystem && e.Name == "crowd") worstCrowd = std::max(worstCrowd, e.WorstMs);
+        }
+        app.Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    };
+    if (state.range(0) == 2) run(300, false);
     for (auto _ : state) {
         state.PauseTiming();
-        {
-            Log::SetConsoleEnabled(false);
-            auto dir = std::filesystem::temp_directory_path() / ("shopkeeper-bench-load-" + std::to_string(::getpid()));
-            std::filesystem::create_directories(dir);
-            AppOptions options;
-            options.contentDir = SHOPKEEPER_CONTENT_DIR;
-            options.savePath = (dir / "load.db").string();
-            GameApp app(options);
-            std::string error;
-            if (!app.Boot(&error)) std::fprintf(stderr, "boot: %s\n", error.c_str());
-            // The busy store, so that customers come (and the level's mesh is baked) early.
-            std::ofstream(dir / "busy.json")
-                << R"({"settings": {"Setting.UnlockedFunctions1": [1, 2, 3, 4, 5, 6, 20, 21, 22, 23]}, "steps": []})";
-            Script script;
-            if (script.Load((dir / "busy.json").string(), &error)) script.ApplySettings(app.settings());
-            if (NavWorld* nav = NavWorld::TryGet()) nav->BakeInBackground = state.range(0) != 0;
-            app.engine().SetProfiling(true);
-            state.ResumeTiming();
-            for (int i = 0; i < 1800; ++i) {
-                app.Frame(kFrame);
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            }
-            state.PauseTiming();
-            for (const auto& e : app.engine().Profile()) {
-                if (!e.IsSystem && e.Name == "frame") worst = std::max(worst, e.WorstMs);
-                if (e.IsSystem && e.Name == "crowd") worstCrowd = std::max(worstCrowd, e.WorstMs);
-            }
-            app.Shutdown();
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        }
+        run(1800, true);
         state.ResumeTiming();
     }
+    std::error_code ec;
+    std::filesystem::remove_all(cacheDir, ec);
     state.counters["worst_frame_ms"] = worst;
     state.counters["worst_crowd_ms"] = worstCrowd;
 }
-BENCHMARK(BM_LevelLoadWorstFrame)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelLoadWorstFrame)->Arg(0)->Arg(1)->Arg(2)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
