@@ -202,6 +202,24 @@ float ClosestPointsSegmentBox(const Vector3& a, const Vector3& b, const WorldSha
     return best;
 }
 
+namespace {
+
+// ClosestPointsSegmentBox(a, b, box) < r2, answered from an end of the
+// segment when one is near enough already: the closest distance is never
+// more than the distance at either end.
+bool SegmentNearBox(const Vector3& a, const Vector3& b, const WorldShape& box, float r2) {
+    const Vector3 la = ToBoxLocal(box, a);
+    const Vector3 ld = ToBoxLocal(box, b) - la;
+    for (float t : {0.0f, 1.0f}) {
+        const Vector3 lp = la + ld * t;
+        if ((lp - ClampToBox(lp, box.HalfExtents)).SqrMagnitude() < r2) return true;
+    }
+    Vector3 p, q;
+    return ClosestPointsSegmentBox(a, b, box, p, q) < r2;
+}
+
+}  // namespace
+
 bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
     // Order the pair so that a.Kind <= b.Kind: Box < Sphere < Capsule.
     if (a.Kind > b.Kind) return ShapesOverlap(b, a);
@@ -211,7 +229,7 @@ bool ShapesOverlap(const WorldShape& a, const WorldShape& b) {
             switch (b.Kind) {
                 case ShapeKind::Box: return BoxesOverlap(a, b);
                 case ShapeKind::Sphere: return SphereBoxOverlap(b.Center, b.Radius, a);
-                case ShapeKind::Capsule: return ClosestPointsSegmentBox(b.A, b.B, a, p, q) < b.Radius * b.Radius;
+                case ShapeKind::Capsule: return SegmentNearBox(b.A, b.B, a, b.Radius * b.Radius);
             }
             break;
         case ShapeKind::Sphere:

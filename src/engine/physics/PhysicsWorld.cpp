@@ -27,6 +27,13 @@ int32_t CellIndex(float coordinate, float inverseCell) {
     return i - (static_cast<float>(i) > c);
 }
 
+// True when `scaled` (a coordinate times the inverse cell size) floors to
+// `cell`, for cells well inside the range where every whole number is a float.
+bool InCell(float scaled, int32_t cell) {
+    constexpr int32_t kExact = 1 << 22;
+    return cell > -kExact && cell < kExact && scaled >= static_cast<float>(cell) && scaled < static_cast<float>(cell + 1);
+}
+
 uint64_t MixKey(uint64_t k) {
     k ^= k >> 33;
     k *= 0xff51afd7ed558ccdULL;
@@ -196,7 +203,7 @@ void PhysicsWorld::CompactColliders() {
 // of colliders standing still.
 constexpr int32_t kSettleSteps = 50;
 
-bool PhysicsWorld::PlaceBody(Body& b, Collider* c) {
+bool PhysicsWorld::PlaceBody(Body& b, Collider* c, bool hasCells) {
     const Transform& t = b.Owner->transform();
     b.Parent = b.Owner->parent();
     b.ParentPose = b.Parent ? b.Parent->transform().ChangeStamp() : 0;
@@ -207,7 +214,7 @@ bool PhysicsWorld::PlaceBody(Body& b, Collider* c) {
     Vector3 center;
     c->WorldFrame(center, b.Rotation, b.AbsScale, &b.Frame);
     c->PlaceShape(center, b.Rotation, b.AbsScale, b.Shape);
-    return PlaceCells(b);
+    return PlaceCells(b, hasCells);
 }
 
 bool PhysicsWorld::MoveBody(Body& b, Collider* c) {
@@ -217,12 +224,18 @@ bool PhysicsWorld::MoveBody(Body& b, Collider* c) {
     const Vector3 pos =
         f.ParentPosition + f.ParentRotation * Vector3::Scale(f.ParentScale, b.Owner->transform().LocalPosition());
     c->PlaceShape(pos + f.Offset, b.Rotation, b.AbsScale, b.Shape);
-    return PlaceCells(b);
+    return PlaceCells(b, true);
 }
 
-bool PhysicsWorld::PlaceCells(Body& b) {
+bool PhysicsWorld::PlaceCells(Body& b, bool hasCells) {
     const float inv = 1.0f / m_CellSize;
     b.Box = b.Shape.GetBounds();
+    // Most steps a walking figure stays in the cells it was in: four
+    // comparisons say so (and that x and z are finite numbers).
+    if (hasCells && InCell(b.Box.Min.x * inv, b.MinCx) && InCell(b.Box.Max.x * inv, b.MaxCx) &&
+        InCell(b.Box.Min.z * inv, b.MinCz) && InCell(b.Box.Max.z * inv, b.MaxCz) && std::isfinite(b.Box.Min.y) &&
+        std::isfinite(b.Box.Max.y))
+        return true;
     if (!IsFinite(b.Box)) return false;  // a broken transform takes no part
     b.MinCx = CellIndex(b.Box.Min.x, inv);
     b.MinCz = CellIndex(b.Box.Min.z, inv);
@@ -244,7 +257,7 @@ void PhysicsWorld::RebuildBodies() {
         b.C = c;
         b.Owner = &c->gameObject();
         b.Stamp = 0;
-        if (!PlaceBody(b, c)) {
+        if (!PlaceBody(b, c, false)) {
             m_HasBrokenColliders = true;
             continue;
         }
@@ -308,7 +321,7 @@ void PhysicsWorld::RefreshBodies() {
             b.Pose = pose;
             placed = MoveBody(b, c);
         } else {
-            placed = PlaceBody(b, c);
+            placed = PlaceBody(b, c, true);
         }
         if (!placed) {
             RebuildBodies();

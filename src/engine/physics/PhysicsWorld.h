@@ -164,10 +164,11 @@ private:
     void CompactColliders();
     void RefreshBodies();
     void RebuildBodies();
-    bool PlaceBody(Body& b, Collider* c);
+    // `hasCells`: the body holds the cells of an earlier placement.
+    bool PlaceBody(Body& b, Collider* c, bool hasCells);
     // Places a body whose object only changed its own local position.
     bool MoveBody(Body& b, Collider* c);
-    bool PlaceCells(Body& b);
+    bool PlaceCells(Body& b, bool hasCells);
     void GatherCandidates();
     void GatherCandidatesOf(int32_t body);
     void EnsureBodies();

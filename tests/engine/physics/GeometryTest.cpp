@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "engine/physics/PhysicsGeometry.h"
@@ -156,4 +157,28 @@ TEST(PhysicsGeometry, TurnedBoxesAgreeWithPointsInside) {
     }
     EXPECT_GT(overlapping, 50);   // the sample holds both kinds
     EXPECT_LT(overlapping, 350);
+}
+
+// A capsule overlaps a box exactly when its segment comes nearer the box than
+// its radius, radii a hair either side of that distance included; an end of
+// the segment inside, near or far from the box decides nothing by itself.
+TEST(PhysicsGeometry, BoxCapsuleOverlapIsTheSegmentDistanceAgainstTheRadius) {
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> u(-3, 3), size(0.1f, 3), angle(0, 360);
+    int near = 0, far = 0;
+    for (int n = 0; n < 2000; ++n) {
+        WorldShape box = Box({u(rng), u(rng), u(rng)}, {size(rng), size(rng), size(rng)}, angle(rng), angle(rng));
+        Vector3 a{u(rng), u(rng), u(rng)}, b{u(rng), u(rng), u(rng)};
+        Vector3 p, q;
+        const float d2 = ClosestPointsSegmentBox(a, b, box, p, q);
+        const float d = std::sqrt(d2);
+        for (float r : {d, std::nextafter(d, 0.0f), std::nextafter(d, 10.0f), d * 0.5f, d * 2 + 0.1f, 0.05f}) {
+            const bool expect = d2 < r * r;
+            (expect ? near : far) += 1;
+            ASSERT_EQ(ShapesOverlap(box, Capsule(a, b, r)), expect) << "case " << n << " r " << r;
+            ASSERT_EQ(ShapesOverlap(Capsule(a, b, r), box), expect) << "case " << n << " r " << r;
+        }
+    }
+    EXPECT_GT(near, 1000);
+    EXPECT_GT(far, 1000);
 }
