@@ -2,6 +2,8 @@
 // goods, a checkstand with a progress ring, a hundred walking figures
 // with blob shadows, a few labels and a particle effect, plus a HUD line.
 // Needs a display: run it under xvfb-run -a -s "-screen 0 1280x720x24".
+// resident_MB and peak_MB are the whole process's memory, given back after
+// bursts as the game's window does.
 // SHOPKEEPER_BENCH_SHOT=<file.png> saves one frame for a look.
 #include <fmt/format.h>
 #include <benchmark/benchmark.h>
@@ -22,6 +24,7 @@
 #include "engine/scene3d/ParticleSystem.h"
 #include "engine/scene3d/TextMesh.h"
 #include "render/ArtStyle.h"
+#include "render/DriverMemory.h"
 #include "render/Renderer.h"
 #include "render/Window.h"
 
@@ -109,8 +112,12 @@ struct Session {
     Renderer renderer;
     std::string error;
     bool ok = false;
+    MemoryKeeper memory;  // as the game's window keeps it
     Session() {
-        ok = window.Open(1280, 720, "bench_render", &error) && renderer.Init(&error);
+        ok = window.Open(1280, 720, "bench_render", &error);
+        memory.Now();
+        ok = ok && renderer.Init(&error);
+        memory.Now();
         ArtStyle style;
         if (ok && style.Load(std::string(SHOPKEEPER_CONTENT_DIR) + "/Art/Style.json", &error)) renderer.SetStyle(style);
     }
@@ -145,18 +152,23 @@ void BM_DrawStore(benchmark::State& state, bool swap) {
         s.window.SaveScreenshot(shot);
         s.window.SwapBuffers();
     }
+    s.memory.LevelLoaded();
     for (auto _ : state) {
         DrawFrame(s, store);
         if (swap)
             s.window.SwapBuffers();
         else
             glFinish();  // wait for the rasteriser so the time is the frame's, not the queue's
+        s.memory.AfterFrame();
     }
     const RenderStats& st = s.renderer.LastStats();
     state.counters["meshes"] = st.Meshes;
     state.counters["shadows"] = st.Shadows;
     state.counters["draw_calls"] = st.DrawCalls;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // The whole process: the rasteriser and its compiler included.
+    state.counters["resident_MB"] = static_cast<double>(ProcessResident()) / (1 << 20);
+    state.counters["peak_MB"] = static_cast<double>(ProcessPeakResident()) / (1 << 20);
 }
 
 }  // namespace
