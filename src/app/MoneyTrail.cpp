@@ -67,8 +67,10 @@ std::string MoneyTrail::Describe() {
     std::string unlocked;
     for (int32_t id : world->UnlockedFunctions) unlocked += (unlocked.empty() ? "" : ",") + std::to_string(id);
     nlohmann::json upgrades = world->UpgradeItems;
-    return fmt::format("{} {} {} {} {} {} {} {}", world->Level, world->MainCharacter->TempMoney, desk ? desk->Money : 0,
-                       tills, plates, MoneyLedger::Net(), unlocked.empty() ? "-" : unlocked, upgrades.dump());
+    const CharacterComponent& player = *world->MainCharacter;
+    return fmt::format("{} {} {} {} {} {} {} {} {} {}", world->Level, player.TempMoney, desk ? desk->Money : 0, tills,
+                       plates, MoneyLedger::Net(), player.MaxCapacity, player.ChargeSpeed,
+                       unlocked.empty() ? "-" : unlocked, upgrades.dump());
 }
 
 void MoneyTrail::Note() {

@@ -3,14 +3,15 @@
 // and look at what survived. Just before each end-of-frame commit of the save
 // one line is appended:
 //
-//   <frame> <level> <purse> <desk> <tills> <plates> <net> <unlocked> <upgrades>
+//   <frame> <level> <purse> <desk> <tills> <plates> <net> <capacity> <charge> <unlocked> <upgrades>
 //
 // frame: frames stepped so far, the one being committed included (a commit
 // of its own, as on the way out, repeats the frame); level, purse
 // (the balance) and desk: what the commit is about to save; tills and plates:
 // the vending tills and the money paid into unfinished plates, which the save
 // does not hold; net: the money journal's sales and rewards less purchases
-// since the run began; unlocked: the level's unlocked function ids in the
+// since the run began; capacity and charge: the player's carrying capacity
+// and charge speed (bought upgrades the save keeps apart); unlocked: the level's unlocked function ids in the
 // order the game keeps them, joined by ',' ("-" for none); upgrades: the
 // level's upgrade items as compact JSON. Nothing is written while no store
 // is open (start-up, between levels).
