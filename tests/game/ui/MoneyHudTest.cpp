@@ -11,6 +11,8 @@
 #include "support/RecordingAndroidHost.h"
 #include "support/TestWorld.h"
 #include "game/ui/UIMoneyForm.h"
+#include "game/ui/SoundEffects.h"
+#include "app/SoundCues.h"
 #include "game/world/ShoppingGame.h"
 #include "game/world/UserComponent.h"
 
@@ -113,6 +115,11 @@ TEST(MoneyHud, ThePurseCountsUpAsTheCoinsLand) {
     ASSERT_TRUE(character->AddMoneyRightNow(1000));
     w.Step(1);
     ASSERT_EQ(hud->MoneyLabel->Value, "1000");
+    ASSERT_TRUE(SoundEffects::EnsureWavs(std::string(SHOPKEEPER_CONTENT_DIR) + "/Sounds"));
+    SoundCues cues;
+    cues.Update(1.0f / 60);  // the first look only takes note
+    auto& speaker = static_cast<SilentSoundBackend&>(w.sound->backend());
+    const int soundsBefore = speaker.SoundsPlayed();
 
     ASSERT_TRUE(character->AddMoney(100));
     const std::vector<Vector3> pile = {{0, 0, 0}, {0.3f, 0, 0}, {0.6f, 0, 0}, {0, 0.2f, 0}, {0.3f, 0.2f, 0}};
@@ -127,6 +134,10 @@ TEST(MoneyHud, ThePurseCountsUpAsTheCoinsLand) {
     bool between = false;
     for (int frame = 0; frame < 120; ++frame) {
         w.Step(1, 1.0f / 60);
+        cues.Update(1.0f / 60);
+        if (coins.CoinsLanded() == 0) {
+            EXPECT_EQ(speaker.SoundsPlayed(), soundsBefore) << "the coin rings when a coin lands, not before";
+        }
         const int64_t shown = std::stoll(hud->MoneyLabel->Value);
         EXPECT_GE(shown, last) << "counts up, never down, at frame " << frame;
         EXPECT_LE(shown, character->TempMoney);
@@ -146,6 +157,8 @@ TEST(MoneyHud, ThePurseCountsUpAsTheCoinsLand) {
     EXPECT_GT(offLine, 40.0f) << "a coin flies on an arc, not in a straight line";
     EXPECT_EQ(coins.CoinsInFlight(), 0u);
     EXPECT_EQ(coins.CoinsLanded(), 5u);
+    EXPECT_GE(speaker.SoundsPlayed(), soundsBefore + 1) << "landing coins ring";
+    EXPECT_LE(speaker.SoundsPlayed(), soundsBefore + 5);
     EXPECT_EQ(coins.MoneyInFlight(), 0);
     EXPECT_EQ(hud->MoneyLabel->Value, "1100");
     EXPECT_EQ(character->Money, character->TempMoney);
