@@ -189,7 +189,23 @@ void UiRenderer::Draw(const UiFrame& frame, Overlay& overlay) {
         if (item.textMesh) {
             Color c = item.textMesh->Color;
             c.a *= item.alpha;
-            DrawRichText(item.textMesh->Text, px, item.textMesh->CharacterSize * k, item.textMesh->Anchor, c, true, overlay);
+            if (c.a <= 0.001f) continue;
+            const float line = item.textMesh->CharacterSize * k;
+            // A label over the world (the amounts rising from sales and the
+            // purse) gets a rim as world labels do: light letters a dark one,
+            // dark letters a light one, so it reads on the pale floor and on
+            // dark fixtures alike. It fades with the letters.
+            if (item.textMesh->Text.find('<') == std::string::npos) {
+                const bool darkInk = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b < 0.45f;
+                const Color rim = darkInk ? Color{1, 1, 1, 0.9f * c.a} : Color{0.16f, 0.11f, 0.08f, 0.9f * c.a};
+                const float width = std::max(1.5f, 0.07f * line);
+                const Vector2 around[8] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}, {0.7f, 0.7f}};
+                for (const Vector2& d : around) {
+                    UiRect shifted{px.X + d.x * width, px.Y + d.y * width, px.Width, px.Height};
+                    DrawRichText(item.textMesh->Text, shifted, line, item.textMesh->Anchor, rim, false, overlay);
+                }
+            }
+            DrawRichText(item.textMesh->Text, px, line, item.textMesh->Anchor, c, true, overlay);
             continue;
         }
         if (const auto* image = dynamic_cast<const Image*>(item.graphic)) {

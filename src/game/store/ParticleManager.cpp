@@ -162,10 +162,24 @@ void ParticleManager::RemoveEffect(GameObject* effect) {
     if (effect) effect->Destroy();
 }
 
-void ParticleManager::RiseAndDestroy(GameObject* effect) {
+void ParticleManager::RiseAndDestroy(GameObject* effect, float rise) {
     Ref<GameObject> ref(effect);
     Transform& t = effect->transform();
-    DOLocalMoveY(t, t.LocalPosition().y + 150, 1.0f).OnComplete([this, ref] { RemoveEffect(ref.Get()); });
+    DOLocalMoveY(t, t.LocalPosition().y + rise, 1.0f).OnComplete([this, ref] { RemoveEffect(ref.Get()); });
+    // The amount reads at full strength for the first part of its rise, then
+    // fades out on its way up instead of vanishing at the top.
+    auto* mesh = effect->GetComponentInChildren<TextMesh>(true);
+    if (!mesh) return;
+    Ref<TextMesh> text(mesh);
+    const float from = mesh->Color.a;
+    Tweens::To([text, from] { return text ? text->Color.a : from; },
+       [text](float a) {
+           if (text) text->Color.a = a;
+       },
+       0.0f, LabelFadeSeconds)
+        .SetEase(Ease::InQuad)
+        .SetDelay(1.0f - LabelFadeSeconds)
+        .SetTarget(effect);
 }
 
 void ParticleManager::SetLabelText(GameObject* label, int64_t amount) {
@@ -281,8 +295,10 @@ void ParticleManager::ShowUIAmount(int64_t amount) {
     GameObject* label = CreateEffect(parts.MoneyLabelTemplate.Get());
     if (!label) return;
     SetLabelText(label, amount);
-    label->transform().SetPosition(at - Vector3{0, 20, 0});
-    RiseAndDestroy(label);
+    // Below the purse box, rising toward it but stopping short: over the
+    // counter the amount and the digits would run into one another.
+    label->transform().SetPosition(at - Vector3{0, PurseLabelDrop, 0});
+    RiseAndDestroy(label, PurseLabelRise);
 }
 
 void ParticleManager::Update() {

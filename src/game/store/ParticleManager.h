@@ -71,6 +71,12 @@ public:
     uint64_t CoinsLanded() const { return m_CoinsLanded; }
     // Pixels the flight of a coin rises over the straight line, at 720 lines.
     static constexpr float CoinArcPixels = 140.0f;
+    // The last part of a rising label's second in which it fades out.
+    static constexpr float LabelFadeSeconds = 0.5f;
+    // The label of a gain under the purse: where it appears below the
+    // counter and how far it rises, so it stays clear of the counter's digits.
+    static constexpr float PurseLabelDrop = 120.0f;
+    static constexpr float PurseLabelRise = 60.0f;
     // A rising label of the amount at a world point.
     void ShowUIMoneyLabel(const Vector3& startPosition, int64_t amount);
     // A rising label of the amount just below the counter.
@@ -94,7 +100,7 @@ private:
     MoneyHudParts Parts();
     GameObject* CreateEffect(GameObject* original);
     void RemoveEffect(GameObject* effect);
-    void RiseAndDestroy(GameObject* effect);
+    void RiseAndDestroy(GameObject* effect, float rise = 150);
     static void SetLabelText(GameObject* label, int64_t amount);
     static Camera* FindCameraWithTag(const char* tag);
 

@@ -274,11 +274,14 @@ TEST_F(HudTest, GainsCloseTogetherShowOneLabelUnderTheCounter) {
     GameObject* label = LastEffect();
     EXPECT_EQ(LabelText(label), "$80");
     EXPECT_NEAR(label->transform().Position().x, kCounterAt.x, 1e-3f);
-    EXPECT_NEAR(label->transform().Position().y, kCounterAt.y - 20, 1e-3f);
-    // It rises 150 over a second, then goes.
+    EXPECT_NEAR(label->transform().Position().y, kCounterAt.y - ParticleManager::PurseLabelDrop, 1e-3f);
+    // It rises over a second toward the counter, stopping short of its digits
+    // (a 40-line label, the counter box 36 below the counter's middle), then goes.
     w.Step(1, 1.0f / 60.0f);
     for (int i = 0; i < 57; ++i) Frame();
-    EXPECT_NEAR(label->transform().Position().y, kCounterAt.y - 20 + 150, 3.0f);
+    const float top = kCounterAt.y - ParticleManager::PurseLabelDrop + ParticleManager::PurseLabelRise;
+    EXPECT_NEAR(label->transform().Position().y, top, 3.0f);
+    EXPECT_LT(top + 20, kCounterAt.y - 36);
     w.Step(3);
     EXPECT_EQ(particles.CreatedCount(), 0u);
     // Nothing pending: the counter rests, so the next gain waits twenty frames again.
@@ -315,6 +318,37 @@ TEST_F(HudTest, IconsFlyToTheCounterIconAndLabelsRiseWhereMoneyWasGained) {
     EXPECT_EQ(particles.CreatedCount(), 0u);
     w.Step(1);
     EXPECT_EQ(Hud()->transform().ChildCount(), 5);  // only the form's own parts are left
+}
+
+TEST_F(HudTest, RisingLabelsReadAtFullStrengthThenFadeOutBeforeTheyGo) {
+    OpenHud();
+    particles.ShowUIMoneyLabel({0, 0, 0}, 10);
+    particles.ShowUIAmount(20);
+    ASSERT_EQ(particles.CreatedCount(), 2u);
+    const Transform& hud = Hud()->transform();
+    TextMesh* sale = hud.GetChild(hud.ChildCount() - 2)->gameObject().GetComponentInChildren<TextMesh>(true);
+    TextMesh* purse = LastEffect()->GetComponentInChildren<TextMesh>(true);
+    // The template is left as it was: the next label starts opaque again.
+    Transform* kept = hud.Find("MoneyLabelTemplate");
+    ASSERT_NE(kept, nullptr);
+    const TextMesh* original = kept->gameObject().GetComponentInChildren<TextMesh>(true);
+    struct Moment {
+        int frames;  // since the labels appeared, at 60 per second
+        float least, most;
+    };
+    int stepped = 0;
+    for (const Moment& m : {Moment{20, 1.0f, 1.0f}, Moment{29, 0.95f, 1.0f}, Moment{45, 0.6f, 0.9f}, Moment{58, 0.0f, 0.2f}}) {
+        w.Step(m.frames - stepped, 1.0f / 60.0f);
+        stepped = m.frames;
+        for (const TextMesh* label : {sale, purse}) {
+            EXPECT_GE(label->Color.a, m.least - 1e-3f) << "frame " << m.frames;
+            EXPECT_LE(label->Color.a, m.most + 1e-3f) << "frame " << m.frames;
+        }
+    }
+    EXPECT_FLOAT_EQ(original->Color.a, 1.0f);
+    w.Step(10, 1.0f / 60.0f);
+    EXPECT_EQ(particles.CreatedCount(), 0u);
+    EXPECT_TRUE(w.log.Warnings().empty());
 }
 
 TEST_F(HudTest, HideAllRemovesEveryEffectStillInFlight) {
