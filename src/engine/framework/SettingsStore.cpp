@@ -1,16 +1,17 @@
 #include "engine/framework/SettingsStore.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -202,16 +203,27 @@ bool CreateSchema(sqlite3* db, std::string* error) {
 
 // Checks the file header before SQLite opens it: SQLite would otherwise
 // take a -wal file beside a non-database as its log and rewrite it.
+// Plain file calls, no stream: this runs when the process may be short of
+// file handles, and in the checked build (make sanitize) the type checks on a
+// stream's members need a spare handle of their own and report a fault that
+// is not there when none is left.
 bool HasDatabaseHeader(const std::string& path, std::string* reason) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         *reason = "the file cannot be read";
         return false;
     }
     char header[16] = {};
-    in.read(header, sizeof header);
-    if (in.gcount() == 0) return true;  // an empty file becomes a new database
-    if (in.gcount() < std::streamsize(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) {
+    size_t got = 0;
+    while (got < sizeof header) {
+        const ssize_t n = ::read(fd, header + got, sizeof header - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (got == 0) return true;  // an empty file becomes a new database
+    if (got < sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0) {
         *reason = "file is not a database";
         return false;
     }

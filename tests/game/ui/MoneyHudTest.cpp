@@ -126,7 +126,8 @@ TEST(MoneyHud, ThePurseCountsUpAsTheCoinsLand) {
     coins.ShowUIMoney(pile, 100);
     ASSERT_EQ(coins.CoinsInFlight(), 5u);
     EXPECT_EQ(coins.MoneyInFlight(), 100);
-    GameObject* first = &hud->transform().GetChild(hud->transform().ChildCount() - 5)->gameObject();
+    // Held by a Ref: the coin is destroyed when it lands, and a plain pointer would dangle.
+    const Ref<GameObject> first = &hud->transform().GetChild(hud->transform().ChildCount() - 5)->gameObject();
     const Vector3 from = first->transform().Position();
     const Vector3 to = hud->HudParts().MoneyIcon->transform().Position();
     float offLine = 0;  // the farthest a coin strays from the straight line
@@ -143,7 +144,7 @@ TEST(MoneyHud, ThePurseCountsUpAsTheCoinsLand) {
         EXPECT_LE(shown, character->TempMoney);
         between = between || (shown > 1000 && shown < 1100);
         last = shown;
-        if (first->IsAlive() && !first->DestroyRequested()) {
+        if (first && first->IsAlive() && !first->DestroyRequested()) {
             const Vector3 p = first->transform().Position();
             const float dx = to.x - from.x, dy = to.y - from.y;
             offLine = std::max(offLine, std::fabs((p.x - from.x) * dy - (p.y - from.y) * dx) / std::sqrt(dx * dx + dy * dy));
