@@ -333,8 +333,10 @@ void PhysicsWorld::RefreshBodies() {
             stillChanged = true;
         } else if (b.MinCx != minCx || b.MinCz != minCz || b.MaxCx != maxCx || b.MaxCz != maxCz ||
                    b.Oversized != oversized) {
-            m_MovingGridDirty = true;
-            m_Recelled.push_back(static_cast<int32_t>(i));
+            // Written into the moving layer's new cells below; an oversized
+            // one before or after has the layer built again.
+            if (oversized || b.Oversized) m_MovingGridDirty = true;
+            m_Recelled.push_back({static_cast<int32_t>(i), minCx, minCz, maxCx, maxCz});
         }
     }
     if (stillChanged) {
@@ -342,10 +344,29 @@ void PhysicsWorld::RefreshBodies() {
         BuildGrid(m_Moving, true);
         GatherCandidates();
         m_StillPairsDirty = true;
-    } else if (m_MovingGridDirty) {
-        BuildGrid(m_Moving, true);
-        for (int32_t i : m_Recelled)
-            if (!m_Bodies[i].Trigger) GatherCandidatesOf(i);
+    } else if (!m_Recelled.empty()) {
+        if (!m_MovingGridDirty) {
+            // Room for every new cell, at most half full: else build it again.
+            size_t cells = m_Moving.Used.size();
+            for (const Recell& r : m_Recelled) {
+                const Body& b = m_Bodies[static_cast<size_t>(r.Body)];
+                cells += size_t(b.MaxCx - b.MinCx + 1) * size_t(b.MaxCz - b.MinCz + 1);
+            }
+            m_MovingGridDirty = cells * 2 > m_Moving.Cells.size();
+        }
+        if (m_MovingGridDirty) {
+            BuildGrid(m_Moving, true);
+        } else {
+            for (const Recell& r : m_Recelled) {
+                for (int32_t cx = r.MinCx; cx <= r.MaxCx; ++cx)
+                    for (int32_t cz = r.MinCz; cz <= r.MaxCz; ++cz) RemoveEntry(m_Moving, cx, cz, r.Body);
+                const Body& b = m_Bodies[static_cast<size_t>(r.Body)];
+                for (int32_t cx = b.MinCx; cx <= b.MaxCx; ++cx)
+                    for (int32_t cz = b.MinCz; cz <= b.MaxCz; ++cz) InsertSorted(m_Moving, cx, cz, r.Body);
+            }
+        }
+        for (const Recell& r : m_Recelled)
+            if (!m_Bodies[static_cast<size_t>(r.Body)].Trigger) GatherCandidatesOf(r.Body);
     }
     m_MovingGridDirty = false;
 }
@@ -405,29 +426,74 @@ int32_t PhysicsWorld::FindCell(const Grid& grid, uint64_t key) {
     size_t mask = grid.Cells.size() - 1;
     for (size_t i = MixKey(key) & mask;; i = (i + 1) & mask) {
         const Cell& c = grid.Cells[i];
-        if (c.Head < 0) return -1;
+        if (c.Head == kFreeCell) return -1;
         if (c.Key == key) return static_cast<int32_t>(i);
     }
 }
 
-void PhysicsWorld::InsertEntry(Grid& grid, int32_t cx, int32_t cz, int32_t body) {
-    uint64_t key = CellKey(cx, cz);
+int32_t PhysicsWorld::CellSlot(Grid& grid, uint64_t key) {
     size_t mask = grid.Cells.size() - 1;
     size_t i = MixKey(key) & mask;
-    while (grid.Cells[i].Head >= 0 && grid.Cells[i].Key != key) i = (i + 1) & mask;
+    while (grid.Cells[i].Head != kFreeCell && grid.Cells[i].Key != key) i = (i + 1) & mask;
     Cell& cell = grid.Cells[i];
-    if (cell.Head < 0) {
+    if (cell.Head == kFreeCell) {
         cell.Key = key;
+        cell.Head = kEmptiedCell;
         grid.Used.push_back(static_cast<int32_t>(i));
     }
-    grid.Entries.push_back({body, cell.Head});
+    return static_cast<int32_t>(i);
+}
+
+void PhysicsWorld::InsertSorted(Grid& grid, int32_t cx, int32_t cz, int32_t body) {
+    // A full build lists each cell's bodies from the last joined to the
+    // first; an entry moved in keeps that order, so queries visit the same
+    // bodies in the same order either way.
+    int32_t entry;
+    if (!grid.FreeEntries.empty()) {
+        entry = grid.FreeEntries.back();
+        grid.FreeEntries.pop_back();
+    } else {
+        entry = static_cast<int32_t>(grid.Entries.size());
+        grid.Entries.push_back({});
+    }
+    Cell& cell = grid.Cells[static_cast<size_t>(CellSlot(grid, CellKey(cx, cz)))];
+    int32_t prev = -1, next = cell.Head < 0 ? -1 : cell.Head;
+    while (next >= 0 && grid.Entries[next].Body > body) {
+        prev = next;
+        next = grid.Entries[next].Next;
+    }
+    grid.Entries[entry] = {body, next};
+    (prev < 0 ? cell.Head : grid.Entries[prev].Next) = entry;
+}
+
+void PhysicsWorld::RemoveEntry(Grid& grid, int32_t cx, int32_t cz, int32_t body) {
+    int32_t slot = FindCell(grid, CellKey(cx, cz));
+    if (slot < 0) return;
+    Cell& cell = grid.Cells[static_cast<size_t>(slot)];
+    int32_t prev = -1, e = cell.Head;
+    while (e >= 0 && grid.Entries[e].Body != body) {
+        prev = e;
+        e = grid.Entries[e].Next;
+    }
+    if (e < 0) return;
+    (prev < 0 ? cell.Head : grid.Entries[prev].Next) = grid.Entries[e].Next;
+    grid.FreeEntries.push_back(e);
+    // An emptied cell keeps its place: later cells of the same probe run
+    // are still found past it.
+    if (cell.Head < 0) cell.Head = kEmptiedCell;
+}
+
+void PhysicsWorld::InsertEntry(Grid& grid, int32_t cx, int32_t cz, int32_t body) {
+    Cell& cell = grid.Cells[static_cast<size_t>(CellSlot(grid, CellKey(cx, cz)))];
+    grid.Entries.push_back({body, cell.Head < 0 ? -1 : cell.Head});
     cell.Head = static_cast<int32_t>(grid.Entries.size() - 1);
 }
 
 void PhysicsWorld::BuildGrid(Grid& grid, bool moving) {
-    for (int32_t i : grid.Used) grid.Cells[i].Head = -1;
+    for (int32_t i : grid.Used) grid.Cells[i].Head = kFreeCell;
     grid.Used.clear();
     grid.Entries.clear();
+    grid.FreeEntries.clear();
     grid.Oversized.clear();
 
     int64_t entries = 0;
@@ -437,7 +503,7 @@ void PhysicsWorld::BuildGrid(Grid& grid, bool moving) {
     // Open addressing, at most half full.
     size_t want = 16;
     while (want < size_t(entries) * 2) want *= 2;
-    if (grid.Cells.size() < want) grid.Cells.assign(want, Cell{0, -1});
+    if (grid.Cells.size() < want) grid.Cells.assign(want, Cell{0, kFreeCell});
 
     for (size_t i = 0; i < m_Bodies.size(); ++i) {
         const Body& b = m_Bodies[i];

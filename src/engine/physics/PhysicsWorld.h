@@ -134,9 +134,12 @@ private:
         Ref<Collider> Trigger;
         Ref<Collider> Other;
     };
+    // A cell's Head: its first entry, or one of these.
+    static constexpr int32_t kFreeCell = -1;     // the slot holds no cell
+    static constexpr int32_t kEmptiedCell = -2;  // a cell that holds nobody now
     struct Cell {
         uint64_t Key;
-        int32_t Head;  // first entry, -1 when the slot is free
+        int32_t Head;
     };
     struct Entry {
         int32_t Body;
@@ -152,7 +155,12 @@ private:
         std::vector<Cell> Cells;
         std::vector<int32_t> Used;
         std::vector<Entry> Entries;
+        std::vector<int32_t> FreeEntries;
         std::vector<int32_t> Oversized;
+    };
+    struct Recell {
+        int32_t Body;
+        int32_t MinCx, MinCz, MaxCx, MaxCz;  // the cells it left
     };
 
     static uint64_t PairKey(const Collider* trigger, const Collider* other) {
@@ -175,6 +183,10 @@ private:
     void BuildGrid(Grid& grid, bool moving);
     static void InsertEntry(Grid& grid, int32_t cx, int32_t cz, int32_t body);
     static int32_t FindCell(const Grid& grid, uint64_t key);
+    // The slot of the cell, taken for it when it has none yet.
+    static int32_t CellSlot(Grid& grid, uint64_t key);
+    static void InsertSorted(Grid& grid, int32_t cx, int32_t cz, int32_t body);
+    static void RemoveEntry(Grid& grid, int32_t cx, int32_t cz, int32_t body);
     void FindPairs();
     void TestPair(int32_t trigger, int32_t other, std::vector<Found>& out);
     void ProbeGrid(int32_t trigger, const Grid& grid, std::vector<Found>& out);
@@ -214,7 +226,7 @@ private:
     std::vector<int32_t> m_MovingSolids, m_MovingTriggers;
     // Per body: a moving solid's still triggers whose cells meet its own.
     std::vector<std::vector<int32_t>> m_Candidates;
-    std::vector<int32_t> m_Recelled;  // moving bodies that changed cells this step
+    std::vector<Recell> m_Recelled;  // moving bodies that changed cells this step
 
     std::unordered_map<uint64_t, Pair> m_Pairs;
     std::vector<RefPair> m_PendingExits;

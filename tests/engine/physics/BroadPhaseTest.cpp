@@ -271,3 +271,40 @@ TEST(BroadPhase, WalkingCollidersFollowEveryChangeMadeWhileWalking) {
         }
     }
 }
+
+// Walking figures are moved from cell to cell in the moving layer instead of
+// the layer being built again; queries must still name the same colliders in
+// the same order as from a layer built afresh (the character controller
+// resolves its obstacles in that order).
+TEST(BroadPhase, CellsUpdatedInPlaceAnswerInTheOrderOfAFreshBuild) {
+    Scatter w(13);
+    for (int i = 0; i < 300; ++i) w.Add(i);
+    std::vector<Collider*> walkers;
+    for (size_t i = 0; i < w.all.size(); i += 2) walkers.push_back(w.all[i]);
+    for (int i = 0; i < 60; ++i) w.e.Frame(0.02f);  // the others settle
+    std::vector<Vector3> points;
+    for (int q = 0; q < 25; ++q) points.push_back({w.U(-30, 30), w.U(-1, 3), w.U(-30, 30)});
+    auto ask = [&] {
+        std::vector<std::vector<const Collider*>> out;
+        for (const Vector3& p : points) {
+            auto got = w.physics.OverlapSphere(p, 5);
+            out.emplace_back(got.begin(), got.end());
+        }
+        std::vector<const Collider*> solids;
+        w.physics.QuerySolids({{-12, -2, -12}, {12, 4, 12}}, nullptr, solids);
+        out.push_back(solids);
+        return out;
+    };
+    for (int step = 0; step < 40; ++step) {
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            Transform& t = walkers[i]->transform();
+            float a = 0.4f * float(step) + float(i);
+            t.SetLocalPosition(t.LocalPosition() + Vector3{std::sin(a), 0, std::cos(a)} * 1.3f);
+        }
+        w.e.Frame(0.02f);
+        auto kept = ask();
+        w.physics.SetCellSize(w.physics.CellSize());  // every layer built again
+        ASSERT_EQ(ask(), kept) << "step " << step;
+        ASSERT_EQ(Contacts(w.physics), BruteForce(w.all)) << "step " << step;
+    }
+}
