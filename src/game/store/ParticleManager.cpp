@@ -145,7 +145,10 @@ void ParticleManager::Init() {
 }
 
 GameObject* ParticleManager::CreateEffect(GameObject* original) {
-    Transform* parent = MoneyUITransform();
+    // Beside its template: the effects sit in the HUD under the settings
+    // panel and its mask, so nothing flies over an open panel.
+    Transform* parent = original ? original->transform().Parent() : nullptr;
+    if (!parent) parent = MoneyUITransform();
     if (!original || !parent) return nullptr;
     GameObject* effect = CopyObject(*original, &parent->gameObject());
     if (!effect) return nullptr;

@@ -126,8 +126,19 @@ TEST(MoneyHud, ThePurseCountsUpAsTheCoinsLand) {
     coins.ShowUIMoney(pile, 100);
     ASSERT_EQ(coins.CoinsInFlight(), 5u);
     EXPECT_EQ(coins.MoneyInFlight(), 100);
+    // The coins fly beside their template, under the settings panel and its
+    // mask (drawn later), so none crosses an open panel.
+    Transform* effects = hud->transform().Find("Effects");
+    ASSERT_NE(effects, nullptr);
     // Held by a Ref: the coin is destroyed when it lands, and a plain pointer would dangle.
-    const Ref<GameObject> first = &hud->transform().GetChild(hud->transform().ChildCount() - 5)->gameObject();
+    const Ref<GameObject> first = &effects->GetChild(effects->ChildCount() - 5)->gameObject();
+    auto index = [&](const Transform* child) {
+        for (int i = 0; i < hud->transform().ChildCount(); ++i)
+            if (hud->transform().GetChild(i) == child) return i;
+        return -1;
+    };
+    EXPECT_LT(index(effects), index(&hud->SettingWall->transform()));
+    EXPECT_LT(index(effects), index(hud->transform().Find("Mask")));
     const Vector3 from = first->transform().Position();
     const Vector3 to = hud->HudParts().MoneyIcon->transform().Position();
     float offLine = 0;  // the farthest a coin strays from the straight line
