@@ -28,10 +28,15 @@
 // The broad phase is a uniform grid over the floor (x and z), in two layers:
 // colliders that stand still (walls, shelves, zones) are placed once and
 // placed again only when their object moves or their shape changes; those
-// that moved lately (walking figures) are placed anew each step. A collider
-// that has stood still for a second settles into the first layer again. A
-// collider spanning very many cells is kept aside and tested against all
-// others, so the cost follows the number of nearby pairs.
+// that moved lately (walking figures) are looked at each step. A figure that
+// did not move costs a glance; one that only walked is placed again from its
+// new local position alone (the same shape to the bit as a full placement),
+// and is moved between cells of the moving layer only when it changes cells.
+// Each moving solid keeps the still triggers near it, gathered when it
+// changes cells, and tests only those. A collider that has stood still for a
+// second settles into the first layer again. A collider spanning very many
+// cells is kept aside and tested against all others, so the cost follows the
+// number of nearby pairs.
 //
 // The ground plane. A level's floor is level at height 0, so the world keeps
 // a ground plane there that character controllers stand on even where no
