@@ -329,16 +329,19 @@ void ParticleManager::ShowGuideArrow(const Vector3& targetPosition) {
     Vector3 p = cam->WorldToScreenPoint(targetPosition);
     const float width = static_cast<float>(cam->ScreenWidth);
     const float height = static_cast<float>(cam->ScreenHeight);
-    if (p.x >= 0 && p.x < width && p.y >= 0 && p.y < height) {
+    const float k = height / 720.0f;
+    // The host's banner covers the bottom strip: a target there is as good as
+    // off screen, and the arrow stands above the strip, never under it.
+    const float hidden = GuideArrowBannerPixels * k;
+    if (p.x >= 0 && p.x < width && p.y >= hidden && p.y < height) {
         if (arrow) arrow->SetActive(false);
         return;
     }
     if (!arrow) return;
     arrow->SetActive(true);
-    if (p.x < 0) p.x = 50;
-    if (p.x > width) p.x = width - 50;
-    if (p.y < 0) p.y = 50;
-    if (p.y > height) p.y = height - 50;
+    const float side = GuideArrowEdgePixels * k;
+    p.x = std::clamp(p.x, side, width - side);
+    p.y = std::clamp(p.y, hidden + side, height - side);
     arrow->transform().SetPosition(p);
     Transform* target = FollowTargetOf ? FollowTargetOf(*cam) : nullptr;
     if (!target) target = StandInTarget();

@@ -77,6 +77,10 @@ public:
     // counter and how far it rises, so it stays clear of the counter's digits.
     static constexpr float PurseLabelDrop = 120.0f;
     static constexpr float PurseLabelRise = 60.0f;
+    // The guide's screen-edge arrow: how far it keeps from the edges, and the
+    // bottom strip the host's banner covers, both at 720 lines.
+    static constexpr float GuideArrowEdgePixels = 50.0f;
+    static constexpr float GuideArrowBannerPixels = 60.0f;
     // A rising label of the amount at a world point.
     void ShowUIMoneyLabel(const Vector3& startPosition, int64_t amount);
     // A rising label of the amount just below the counter.

@@ -389,6 +389,34 @@ TEST_F(HudTest, TheGuideArrowPointsFromThePlayerTowardAnOffScreenTarget) {
     EXPECT_FLOAT_EQ(arrow->transform().Position().x, 1280.0f - 50.0f);
     EXPECT_GT(std::cos(arrow->transform().EulerAngles().z * kDeg2Rad), 0.7f);
 
+    // Below the view, and in the strip the host's banner covers: the arrow
+    // stands above the banner, inside the side margins.
+    const float above = ParticleManager::GuideArrowBannerPixels + ParticleManager::GuideArrowEdgePixels;
+    struct Case {
+        Vector3 target;
+        const char* where;
+    };
+    for (const Case& c : {Case{{0, 0, -9}, "just below"}, Case{{3, 0, -9}, "below and to the right"}}) {
+        particles.ShowGuideArrow(c.target);
+        EXPECT_TRUE(arrow->ActiveSelf()) << c.where;
+        EXPECT_FLOAT_EQ(arrow->transform().Position().y, above) << c.where;
+        EXPECT_GE(arrow->transform().Position().x, ParticleManager::GuideArrowEdgePixels) << c.where;
+        EXPECT_LE(arrow->transform().Position().x, 1280.0f - ParticleManager::GuideArrowEdgePixels) << c.where;
+    }
+    // A point on screen but under the banner strip.
+    Vector3 underBanner{0, 0, 0};
+    for (float z = 0; z > -40; z -= 0.05f) {
+        const Vector3 p = particles.MainCamera->WorldToScreenPoint({0, 0, z});
+        if (p.y > 0 && p.y < ParticleManager::GuideArrowBannerPixels) {
+            underBanner = {0, 0, z};
+            break;
+        }
+    }
+    ASSERT_NE(underBanner.z, 0.0f);
+    particles.ShowGuideArrow(underBanner);
+    EXPECT_TRUE(arrow->ActiveSelf());
+    EXPECT_FLOAT_EQ(arrow->transform().Position().y, above);
+
     particles.HideGuideArrow();
     EXPECT_FALSE(arrow->ActiveSelf());
 }
