@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 #include "app/GameApp.h"
@@ -9,10 +10,12 @@
 #include "engine/framework/EntityManager.h"
 #include "engine/framework/FormManager.h"
 #include "engine/nav/NavWorld.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/UIElements.h"
 #include "game/characters/Customer.h"
 #include "game/characters/CustomerStates.h"
+#include "game/characters/Npc.h"
 #include "game/services/GameEntry.h"
 #include "game/store/CharacterComponent.h"
 #include "game/store/CheckstandComponent.h"
@@ -134,6 +137,35 @@ void BringForward(Button* b, UpgradeForm& f) {
     }
 }
 
+// Where the figures of the store stand: customers and assistants are solid,
+// and waiting customers gather around the till's operating point, inside the
+// very zone the player must step into to serve them.
+std::vector<Vector3> FiguresStanding() {
+    std::vector<Vector3> out;
+    if (!GameEntry::Entity) return out;
+    for (EntityLogic* l : GameEntry::Entity->GetAllLoadedEntities())
+        if (auto* n = dynamic_cast<Npc*>(l); n && n->Visible()) out.push_back(n->transform().Position());
+    return out;
+}
+
+// The till's serving zone: the checkstand's own trigger box.
+const BoxCollider* ServingZone(const CheckstandComponent& desk) {
+    for (BoxCollider* b : desk.gameObject().GetComponents<BoxCollider>())
+        if (b->IsTrigger && b->Enabled()) return b;
+    return nullptr;
+}
+
+bool InsideZone(const BoxCollider& zone, const Vector3& world, float margin) {
+    const Transform& t = zone.transform();
+    Vector3 local = t.InverseTransformPoint(world) - zone.Center;
+    Vector3 scale = t.LossyScale();
+    auto inside = [&](float v, float size, float s) {
+        float m = std::abs(s) > 1e-4f ? margin / std::abs(s) : 0;
+        return std::abs(v) <= size * 0.5f - m;
+    };
+    return inside(local.x, zone.Size.x, scale.x) && inside(local.z, zone.Size.z, scale.z);
+}
+
 }  // namespace
 
 void Bot::BeforeFrame(GameApp& app) {
@@ -150,6 +182,7 @@ void Bot::BeforeFrame(GameApp& app) {
         m_Goal = {};
         m_CheapestUpgrade.reset();
         m_NextPanelVisit = 0;
+        m_TillFloor.clear();
     }
     if (m_Goal.Kind == Task::None || Done(*world, now)) {
         m_Goal = Choose(*world, now);
@@ -158,6 +191,8 @@ void Bot::BeforeFrame(GameApp& app) {
         m_GoalStart = now;
         m_Arrived = false;
         m_PathTime = -1;
+        m_TillPlanTime = -1;
+        m_TillRouted = false;
     }
     if (Steer(*world, now)) {
         stick.Release();
@@ -277,10 +312,23 @@ bool Bot::Done(ShoppingGame& world, double now) {
 
 bool Bot::Steer(ShoppingGame& world, double now) {
     Vector3 here = world.MainCharacter->transform().Position();
+    NavWorld* nav = NavWorld::TryGet();
+    bool routed = false;
+    if (m_Goal.Kind == Task::Serve) {
+        CheckstandComponent* desk = world.Checkstand.Get();
+        // Served once the till counts the player as there, wherever in its zone.
+        if (desk && desk->PlayerTakeon) return true;
+        if (desk && nav && (m_TillPlanTime < 0 || now - m_TillPlanTime > 0.5)) {
+            m_TillPlanTime = now;
+            m_TillRouted = RouteToTill(*desk, *nav, here);
+            if (m_TillRouted) m_Corner = 0;
+            else m_PathTime = -1;  // the floor's own path, toward the spot chosen
+        }
+        routed = m_TillRouted;
+    }
     float left = Flat(here, m_Goal.At);
     if (left <= m_Goal.Within) return true;
-    NavWorld* nav = NavWorld::TryGet();
-    if (nav && (m_PathTime < 0 || now - m_PathTime > 1.0)) {
+    if (nav && !routed && (m_PathTime < 0 || now - m_PathTime > 1.0)) {
         m_Path = nav->StraightPath(here, m_Goal.At);
         m_Corner = 0;
         m_PathTime = now;
@@ -295,6 +343,103 @@ bool Bot::Steer(ShoppingGame& world, double now) {
     float deflection = std::min(1.0f, std::max(0.35f, left / 1.5f));
     Joystick::Get().Hold(Vector2{d.x, d.z}.Normalized() * deflection);
     return false;
+}
+
+// Waiting customers stand around the till's operating point, inside its
+// serving zone, and the floor's paths know nothing of them: walking the
+// floor's path to the operating point can end against a customer's back, at
+// the end of the desk, for good. Like a person, the bot picks a free spot in
+// the zone and walks round the figures to it, on a fine grid around the till.
+bool Bot::RouteToTill(CheckstandComponent& desk, NavWorld& nav, const Vector3& here) {
+    const BoxCollider* zone = ServingZone(desk);
+    if (!zone) return false;
+    constexpr int kCells = 60;       // 12 m across
+    constexpr float kCell = 0.2f;
+    constexpr float kPass = 0.78f;   // the player's and a customer's radii, and a little
+    constexpr float kStand = 0.85f;  // room to stand beside a customer
+    const Vector3 centre = zone->transform().TransformPoint(zone->Center);
+    const float x0 = centre.x - kCells * kCell * 0.5f;
+    const float z0 = centre.z - kCells * kCell * 0.5f;
+    auto at = [&](int i, int j) { return Vector3{x0 + (i + 0.5f) * kCell, centre.y, z0 + (j + 0.5f) * kCell}; };
+    if (m_TillFloor.empty() || m_TillFloorCentre.x != centre.x || m_TillFloorCentre.z != centre.z) {
+        m_TillFloorCentre = centre;
+        m_TillFloor.assign(kCells * kCells, 0);
+        for (int j = 0; j < kCells; ++j)
+            for (int i = 0; i < kCells; ++i) {
+                Vector3 p = at(i, j), on;
+                m_TillFloor[j * kCells + i] = nav.FindNearest(p, on, 0.5f) && Flat(p, on) < 0.05f;
+            }
+    }
+    const std::vector<Vector3> figures = FiguresStanding();
+    auto room = [&](const Vector3& p) {
+        float r = std::numeric_limits<float>::max();
+        for (const Vector3& f : figures) r = std::min(r, Flat(p, f));
+        return r;
+    };
+    // The spot nearest the operating point, for a walk from afar.
+    std::vector<char> goal(kCells * kCells, 0);
+    float bestToDesk = std::numeric_limits<float>::max();
+    bool anyGoal = false;
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i) {
+            Vector3 p = at(i, j);
+            if (!m_TillFloor[j * kCells + i] || !InsideZone(*zone, p, 0.1f) || room(p) < kStand) continue;
+            goal[j * kCells + i] = 1;
+            anyGoal = true;
+            if (float d = Flat(p, desk.OperatePosition); d < bestToDesk) {
+                bestToDesk = d;
+                m_Goal.At = p;
+            }
+        }
+    if (!anyGoal) {
+        m_Goal.At = desk.OperatePosition;
+        return false;
+    }
+    const int si = static_cast<int>(std::floor((here.x - x0) / kCell));
+    const int sj = static_cast<int>(std::floor((here.z - z0) / kCell));
+    if (si < 0 || sj < 0 || si >= kCells || sj >= kCells) return false;
+    auto passable = [&](int i, int j) {
+        Vector3 p = at(i, j);
+        // Close beside the player any floor will do: it may stand against a figure now.
+        if (Flat(p, here) < 0.45f) return true;
+        return m_TillFloor[j * kCells + i] && room(p) >= kPass;
+    };
+    // Breadth first over the free floor; the first zone spot reached is the nearest.
+    std::vector<int> from(kCells * kCells, -2);
+    std::deque<int> open{sj * kCells + si};
+    from[open.front()] = -1;
+    int found = -1;
+    while (!open.empty() && found < 0) {
+        int c = open.front();
+        open.pop_front();
+        int ci = c % kCells, cj = c / kCells;
+        for (int dj = -1; dj <= 1; ++dj)
+            for (int di = -1; di <= 1; ++di) {
+                int ni = ci + di, nj = cj + dj;
+                if ((!di && !dj) || ni < 0 || nj < 0 || ni >= kCells || nj >= kCells) continue;
+                int n = nj * kCells + ni;
+                if (from[n] != -2 || !passable(ni, nj)) continue;
+                // No cutting a corner between two blocked cells.
+                if (di && dj && (!passable(ni, cj) || !passable(ci, nj))) continue;
+                from[n] = c;
+                if (goal[n]) {
+                    found = n;
+                    break;
+                }
+                open.push_back(n);
+            }
+        if (found >= 0) break;
+    }
+    if (found < 0) return false;
+    std::vector<Vector3> back;
+    for (int c = found; c >= 0; c = from[c]) back.push_back(at(c % kCells, c / kCells));
+    m_Goal.At = back.front();
+    m_Path.clear();
+    // Every third cell is near enough to steer by; the spot itself ends the way.
+    for (size_t k = back.size(); k-- > 1;)
+        if ((back.size() - 1 - k) % 3 == 2) m_Path.push_back(back[k]);
+    m_Path.push_back(back.front());
+    return true;
 }
 
 void Bot::InThePanel() {

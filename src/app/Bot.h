@@ -14,10 +14,15 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
+namespace sk {
+class NavWorld;
+}
+
 namespace sk::game {
 
 class GameApp;
 class ShoppingGame;
+class CheckstandComponent;
 
 class Bot {
 public:
@@ -41,6 +46,9 @@ private:
     // Steers toward the goal along the walkable floor; true once there.
     bool Steer(ShoppingGame& world, double now);
     void InThePanel();
+    // A way round the figures at the till to a free spot of its serving zone;
+    // false when there is none (the floor's own path is taken then).
+    bool RouteToTill(CheckstandComponent& desk, NavWorld& nav, const Vector3& here);
 
     Ref<ShoppingGame> m_World;
     Goal m_Goal;
@@ -56,6 +64,11 @@ private:
     std::optional<int64_t> m_CheapestUpgrade;
     double m_NextPanelVisit = 0;
     int m_FailedTasks = 0;
+    // The walkable cells of the grid round the till, found once per level.
+    std::vector<char> m_TillFloor;
+    Vector3 m_TillFloorCentre{};
+    double m_TillPlanTime = -1;
+    bool m_TillRouted = false;
 };
 
 }  // namespace sk::game
