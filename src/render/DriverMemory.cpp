@@ -122,6 +122,20 @@ size_t ReturnUnusedMemory() {
     return before > after ? before - after : 0;
 }
 
+MemoryKeeper::MemoryKeeper() {
+#ifdef __GLIBC__
+    // Every frame the driver allocates and frees buffers of up to a few
+    // megabytes (the world's vertices, its bins). Left to itself, the heap
+    // hands blocks that large to fresh mappings, or gives the top of the heap
+    // back after each free, and every frame then faults all those pages in
+    // again: half a million page faults a minute and about 3 ms of the main
+    // thread a frame on the software rasteriser. Fixed thresholds keep them on
+    // the heap; the keeper trims the heap itself at the moments it chooses.
+    mallopt(M_MMAP_THRESHOLD, kHeapBlocks);
+    mallopt(M_TRIM_THRESHOLD, kHeapSlack);
+#endif
+}
+
 void MemoryKeeper::Now() {
     m_Released += ReturnUnusedMemory();
     ++m_Releases;

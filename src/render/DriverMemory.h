@@ -54,8 +54,13 @@ size_t ReturnUnusedMemory();
 // whenever the process has grown by more than a compile burst since the last time.
 class MemoryKeeper {
 public:
+    // Sets the heap's thresholds for a frame loop (see the .cpp).
+    MemoryKeeper();
+
     static constexpr int kAfterLoad[] = {2, 30, 120};  // frames after a load
     static constexpr int kCheckEvery = 120;            // frames between growth checks
+    static constexpr int kHeapBlocks = 8 << 20;  // blocks up to this size come from the heap
+    static constexpr int kHeapSlack = 8 << 20;   // free room the heap keeps at its top
     static constexpr size_t kGrowth = 16u << 20;  // more than the heap's own ups and downs
 
     // Gives back now (after a burst outside the frame loop).
