@@ -345,3 +345,40 @@ TEST(Cashier, TheBoundCollectAnimationEndsInStanding) {
     EXPECT_EQ(a.CurrentState(), "Ani_NPCStand1");
     EXPECT_EQ(a.PreviousState(), "Ani_NPCCollect1");
 }
+
+// The till's zone opening around a player who already stands there (the
+// checkstand area unlocked, or the level loaded, with the player in place),
+// and closing and opening again: the till counts the player from the first
+// frame it is open, and not once the player has gone, without any step
+// across the zone's edge.
+TEST(Checkstand, AZoneThatOpensAroundThePlayerCountsThePlayerAtOnce) {
+    Store s;
+    s.Load(LaidOut({}));
+    CheckstandComponent* desk = s.game->Checkstand.Get();
+    ASSERT_NE(desk, nullptr);
+    GameObject& zone = desk->gameObject();
+
+    zone.SetActive(false);
+    s.w.Step(1, kStep);
+    s.StandOn(&zone);
+    s.w.Step(3, kStep);
+    zone.SetActive(true);
+    s.w.Step(1, kStep);
+    EXPECT_TRUE(desk->PlayerTakeon) << "opened around the player";
+    s.w.Step(30, kStep);
+    EXPECT_TRUE(desk->PlayerTakeon) << "standing still inside";
+
+    // Closed with the player inside, the player walks away, the zone opens.
+    zone.SetActive(false);
+    s.w.Step(1, kStep);
+    s.Leave();
+    s.w.Step(1, kStep);
+    zone.SetActive(true);
+    s.w.Step(2, kStep);
+    EXPECT_FALSE(desk->PlayerTakeon) << "opened with nobody there";
+
+    // The player comes back into the open zone.
+    s.StandOn(&zone);
+    s.w.Step(1, kStep);
+    EXPECT_TRUE(desk->PlayerTakeon);
+}
