@@ -168,14 +168,15 @@ bool InsideZone(const BoxCollider& zone, const Vector3& world, float margin) {
 
 }  // namespace
 
-void Bot::BeforeFrame(GameApp& app) {
+void Bot::BeforeFrame(GameApp& app) { BeforeFrame(app.engine().clock().Time()); }
+
+void Bot::BeforeFrame(double now) {
     Joystick& stick = Joystick::Get();
     ShoppingGame* world = GameEntry::ShoppingGame;
     if (!world || !world->MainCharacter || !world->Enabled()) {
         stick.Release();
         return;
     }
-    double now = app.engine().clock().Time();
     if (m_World.Get() != world) {
         // A new level: start over there.
         m_World = world;

@@ -27,6 +27,8 @@ class CheckstandComponent;
 class Bot {
 public:
     void BeforeFrame(GameApp& app);
+    // The same, for a store world run without the app; `now` is the game clock.
+    void BeforeFrame(double now);
 
     // What the bot is doing now, for logs and the report.
     const std::string& Doing() const { return m_What; }

@@ -8,6 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Bot.h"
+#include "engine/ui/Joystick.h"
+#include "game/characters/CharacterWorld.h"
+
 // The built-in player serving at the till of level 1 while customers wait
 // inside the serving zone, around its operating point.
 namespace {
@@ -68,4 +72,104 @@ TEST(BotAtTheTill, WalksRoundTheWaitingCustomersIntoTheServingZone) {
         for (auto& c : dump["customers"])
             EXPECT_FALSE(c["state"] == "CustomerWaitCheckoutState" && c["state_time"].get<double>() > 60) << c.dump();
     }
+}
+
+// The same arrangement in a small store with level 1's checkstand: three
+// customers wait in a line from the desk's end toward the operating point,
+// inside the serving zone, and the player stands at that end of the desk,
+// against its front. The floor's path to the operating point runs into the
+// first customer's back; the player has to go round the line.
+namespace {
+using sk::test::StoreLayout;
+
+std::string TillScene(const StoreLayout& layout) {
+    nlohmann::json scene = nlohmann::json::parse(sk::test::StoreSceneJson(layout));
+    for (auto& o : scene["objects"]) {
+        if (o["name"] == "Player") {
+            o["position"] = {5.9, 0, -4.32};
+            o["components"].push_back({{"type", "Animator"}});
+            o["components"].push_back({{"type", "Player"}, {"MoveSpeed", 6}});
+            o["components"].push_back(
+                {{"type", "CharacterController"}, {"Center", {0, 1.3, 0}}, {"Radius", 0.4}, {"Height", 2.6}});
+        }
+        if (o["name"] == "Store")
+            for (auto& f : o["children"])
+                if (f["name"] == "Checkstand") {
+                    // Level 1's: the zone on the checkstand, the solid desk a child before it.
+                    f["components"] = nlohmann::json::array(
+                        {{{"type", "BoxCollider"}, {"IsTrigger", true}, {"Size", {3, 2, 2.4}}, {"Center", {0, 1, 2.6}}}});
+                    for (auto& ch : f["children"])
+                        if (ch["name"] == "Op") ch["position"] = {0, 0, 2.2};
+                    f["children"].push_back(
+                        {{"name", "Counter"},
+                         {"position", {0, 0.5, 0.8}},
+                         {"components", {{{"type", "BoxCollider"}, {"Size", {3, 1, 1}}, {"Center", {0, 0, 0}}}}}});
+                }
+    }
+    return scene.dump();
+}
+}  // namespace
+
+TEST(BotAtTheTill, ServesPastCustomersStandingBetweenTheDeskEndAndTheOperatingPoint) {
+    using namespace sk;
+    using namespace sk::game;
+    StoreLayout layout;
+    layout.Shelves.push_back({{-6, 0, 6}, 6, 6});
+    layout.Checkstand = {8, 0, -6};  // desk x 6.5..9.5, z -5.7..-4.7; zone z -4.6..-2.2; operating point (8, -3.8)
+    sk::test::TestWorld w;
+    auto clock = std::make_unique<ManualWallClock>();
+    w.engine.SetWallClock(std::move(clock));
+    NavWorld nav;
+    nav.AttachTo(w.engine);
+    nav.BakeFilter = StoreNavFilter();
+    nav.BakeSettings = StoreNavSettings();
+    w.LoadScene(TillScene(layout));
+    ShoppingGame* world = GameEntry::ShoppingGame;
+    ASSERT_NE(world, nullptr);
+    world->CustomerSpeed = 4;
+    world->CustomerCapacity = 3;
+    world->GoodsPrice = 60;
+    world->SingleMoneyPileAmount = 20;
+    CheckstandComponent& desk = *world->Checkstand.Get();
+    w.Step(2);
+    ASSERT_FALSE(desk.PlayerTakeon);
+
+    // Where they stood in level 1.
+    for (Vector3 at : {Vector3{6.59f, 0, -4.02f}, Vector3{7.02f, 0, -3.44f}, Vector3{7.65f, 0, -2.82f}}) {
+        int id = EntityExtension::GenerateSerialId(nullptr);
+        auto data = std::make_shared<CustomerData>(id);
+        data->SetPosition(at);
+        data->BornPosition = {0, 0, -12};
+        data->MoveSpeed = world->CustomerSpeed;
+        EntityExtension::ShowCustomer(GameEntry::Entity, data);
+        w.Step(1);
+        auto* c = dynamic_cast<Customer*>(w.entities->GetEntity(id));
+        ASSERT_NE(c, nullptr);
+        c->Capacity = 2;  // two goods bought each
+        c->Fsm->ChangeState<CustomerWaitCheckoutState>();
+    }
+    w.Step(30);
+    int waiting = 0;
+    for (EntityLogic* l : w.entities->GetAllLoadedEntities())
+        if (auto* c = dynamic_cast<Customer*>(l); c && c->Fsm)
+            waiting += dynamic_cast<CustomerWaitCheckoutState*>(c->Fsm->CurrentState()) != nullptr;
+    ASSERT_EQ(waiting, 3);
+    ASSERT_FALSE(desk.PlayerTakeon);
+
+    Bot bot;
+    int frame = 0;
+    for (; frame < 60 * 20 && desk.Money == 0; ++frame) {
+        bot.BeforeFrame(w.engine.clock().Time());
+        w.Step(1);
+    }
+    Joystick::Get().Release();
+    Vector3 p = world->MainCharacter->transform().Position();
+    std::string states;
+    for (EntityLogic* l : w.entities->GetAllLoadedEntities())
+        if (auto* c = dynamic_cast<Customer*>(l); c && c->Fsm)
+            states += c->Fsm->CurrentStateName() + " at " + std::to_string(c->transform().Position().x) + ", " +
+                      std::to_string(c->transform().Position().z) + "; ";
+    EXPECT_GT(desk.Money, 0) << "no customer paid in 20 s; the player stands at " << p.x << ", " << p.z
+                             << (desk.PlayerTakeon ? ", counted at the till" : ", not counted at the till") << "; "
+                             << states << " frame " << frame;
 }
