@@ -69,7 +69,13 @@ TEST(ScriptedLoop, WalkingThroughTheBoughtExitArrivesInLevelTwo) {
     EXPECT_EQ(d["scenes"], nlohmann::json::array({"Assets/GameMain/Scenes/level_2"}));
     EXPECT_EQ(d["settings"]["Setting.CurrentLevel"], 2);
     // Coming from a lower level, the player starts where level 2's scene put it.
-    EXPECT_NEAR(d["player"]["position"][0].get<float>(), -12.0f, 0.01f);
+    auto scene = Load(fs::path(SHOPKEEPER_CONTENT_DIR) / "Scenes" / "level_2.json");
+    nlohmann::json start;
+    for (const auto& o : scene["objects"])
+        if (o["name"] == "Player") start = o["position"];
+    ASSERT_TRUE(start.is_array());
+    EXPECT_NEAR(d["player"]["position"][0].get<float>(), start[0].get<float>(), 0.01f);
+    EXPECT_NEAR(d["player"]["position"][2].get<float>(), start[2].get<float>(), 0.01f);
     EXPECT_TRUE(d["warnings"].empty()) << d["warnings"];
 }
 
