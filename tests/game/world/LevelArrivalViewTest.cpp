@@ -1,0 +1,114 @@
+// What a player sees on arriving in a later level, before touching the stick:
+// the camera stands at its scene place (the follower keeps that offset), so
+// the level's own numbers decide whether the till and a shelf are in view.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "engine/content/ContentLoader.h"
+#include "engine/content/ContentResolver.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/PlatformComponents.h"
+#include "engine/scene3d/Camera.h"
+
+using namespace sk;
+
+namespace {
+
+Scene* LoadLevel(Engine& e, const std::string& name) {
+    RegisterPlatformComponents();
+    ContentResolver resolver(SHOPKEEPER_CONTENT_DIR);
+    ContentLoader loader(resolver);
+    std::string error;
+    auto doc = ContentLoader::ReadJsonFile(std::string(SHOPKEEPER_CONTENT_DIR) + "/Scenes/" + name + ".json", &error);
+    if (!doc) {
+        ADD_FAILURE() << error;
+        return nullptr;
+    }
+    Scene& scene = e.CreateScene(name);
+    ReadContext ctx(name);
+    auto built = loader.BuildScene(*doc, scene, ctx);
+    ContentLoader::ActivateRoots(built);
+    return &scene;
+}
+
+// Distance along the ray to the box, or infinity when it misses.
+float HitDistance(const Ray& r, const Bounds& b) {
+    float lo = 0, hi = std::numeric_limits<float>::infinity();
+    const float o[3] = {r.Origin.x, r.Origin.y, r.Origin.z}, d[3] = {r.Direction.x, r.Direction.y, r.Direction.z};
+    const float mn[3] = {b.Min.x, b.Min.y, b.Min.z}, mx[3] = {b.Max.x, b.Max.y, b.Max.z};
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-9f) {
+            if (o[i] < mn[i] || o[i] > mx[i]) return std::numeric_limits<float>::infinity();
+            continue;
+        }
+        float t0 = (mn[i] - o[i]) / d[i], t1 = (mx[i] - o[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        lo = std::max(lo, t0);
+        hi = std::min(hi, t1);
+        if (lo > hi) return std::numeric_limits<float>::infinity();
+    }
+    return lo;
+}
+
+class LevelArrivalViewTest : public ::testing::TestWithParam<const char*> {};
+
+}  // namespace
+
+// The player, the till and the first shelf (the one a new level opens with)
+// are inside the picture above the host's banner strip, and every pixel of
+// the picture shows the floor or a wall, never the empty world behind them.
+TEST_P(LevelArrivalViewTest, TheTillAShelfAndThePlayerAreInViewAndNothingBeyondTheWalls) {
+    Log::SetConsoleEnabled(false);
+    LogCapture log;
+    Engine e;
+    Scene* level = LoadLevel(e, GetParam());
+    ASSERT_NE(level, nullptr);
+    GameObject* camObject = level->FindByPath("Main Camera");
+    ASSERT_NE(camObject, nullptr);
+    Camera* cam = camObject->GetComponent<Camera>();
+    ASSERT_NE(cam, nullptr);
+    cam->ScreenWidth = 1280;
+    cam->ScreenHeight = 720;
+    constexpr float kBanner = 56;
+
+    for (const char* path : {"Player", "Store/Checkstand", "Store/Shelf_1"}) {
+        GameObject* o = level->FindByPath(path);
+        ASSERT_NE(o, nullptr) << path;
+        Vector3 at = o->transform().Position();
+        at.y = 0.8f;
+        Vector3 s = cam->WorldToScreenPoint(at);
+        EXPECT_GT(s.z, 0) << path;
+        EXPECT_TRUE(s.x >= 0 && s.x <= 1280 && s.y >= kBanner && s.y <= 720)
+            << path << " is drawn at " << s.x << ", " << s.y;
+    }
+
+    std::vector<Bounds> room;
+    for (const char* path : {"Environment/Floor", "Environment/Wall_N", "Environment/Wall_S", "Environment/Wall_E",
+                             "Environment/Wall_W"}) {
+        GameObject* o = level->FindByPath(path);
+        ASSERT_NE(o, nullptr) << path;
+        room.push_back(o->GetComponent<BoxCollider>()->GetBounds());
+    }
+    int empty = 0;
+    std::string first;
+    for (int x = 0; x <= 1280; x += 40)
+        for (int y = 0; y <= 720; y += 24) {
+            Ray r = cam->ScreenPointToRay({static_cast<float>(x), static_cast<float>(y), 0});
+            float nearest = std::numeric_limits<float>::infinity();
+            for (const Bounds& b : room) nearest = std::min(nearest, HitDistance(r, b));
+            if (nearest == std::numeric_limits<float>::infinity()) {
+                if (!empty++) first = std::to_string(x) + ", " + std::to_string(y);
+            }
+        }
+    EXPECT_EQ(empty, 0) << "pixels showing nothing but background, the first at " << first;
+}
+
+// The first level opens with the new-player guide, which flies the camera to
+// the till itself; the later ones are arrived in with no guide.
+INSTANTIATE_TEST_SUITE_P(LaterLevels, LevelArrivalViewTest,
+                         ::testing::Values("level_2", "level_3", "level_4", "level_5", "level_6", "level_7"));
