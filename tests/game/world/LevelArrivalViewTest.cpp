@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentResolver.h"
@@ -55,18 +57,27 @@ float HitDistance(const Ray& r, const Bounds& b) {
     return lo;
 }
 
-class LevelArrivalViewTest : public ::testing::TestWithParam<const char*> {};
+// One level's arrival and the figures that must be drawn in its first picture.
+struct Arrival {
+    const char* level;
+    std::vector<const char*> inView;
+};
+
+void PrintTo(const Arrival& a, std::ostream* os) { *os << a.level; }
+
+class LevelArrivalViewTest : public ::testing::TestWithParam<Arrival> {};
 
 }  // namespace
 
-// The player, the till and the first shelf (the one a new level opens with)
-// are inside the picture above the host's banner strip, and every pixel of
-// the picture shows the floor or a wall, never the empty world behind them.
-TEST_P(LevelArrivalViewTest, TheTillAShelfAndThePlayerAreInViewAndNothingBeyondTheWalls) {
+// The player and the level's first places (the first shelf, the one a new
+// level opens with, and the till or the storage) are inside the picture above
+// the host's banner strip, and every pixel of the picture shows the floor or a
+// wall, never the empty world behind them.
+TEST_P(LevelArrivalViewTest, ThePlayerAndTheFirstPlacesAreInViewAndNothingBeyondTheWalls) {
     Log::SetConsoleEnabled(false);
     LogCapture log;
     Engine e;
-    Scene* level = LoadLevel(e, GetParam());
+    Scene* level = LoadLevel(e, GetParam().level);
     ASSERT_NE(level, nullptr);
     GameObject* camObject = level->FindByPath("Main Camera");
     ASSERT_NE(camObject, nullptr);
@@ -76,7 +87,7 @@ TEST_P(LevelArrivalViewTest, TheTillAShelfAndThePlayerAreInViewAndNothingBeyondT
     cam->ScreenHeight = 720;
     constexpr float kBanner = 56;
 
-    for (const char* path : {"Player", "Store/Checkstand", "Store/Shelf_1"}) {
+    for (const char* path : GetParam().inView) {
         GameObject* o = level->FindByPath(path);
         ASSERT_NE(o, nullptr) << path;
         Vector3 at = o->transform().Position();
@@ -108,7 +119,14 @@ TEST_P(LevelArrivalViewTest, TheTillAShelfAndThePlayerAreInViewAndNothingBeyondT
     EXPECT_EQ(empty, 0) << "pixels showing nothing but background, the first at " << first;
 }
 
-// The first level opens with the new-player guide, which flies the camera to
-// the till itself; the later ones are arrived in with no guide.
-INSTANTIATE_TEST_SUITE_P(LaterLevels, LevelArrivalViewTest,
-                         ::testing::Values("level_2", "level_3", "level_4", "level_5", "level_6", "level_7"));
+// Levels 2 to 7 are arrived in with no guide, so the till is in the first
+// picture. Level 1 opens with the new-player guide, which flies the camera to
+// the till itself; its start shows the first shelf and the storage, the first
+// place the guide sends a player to.
+const std::vector<const char*> kLaterLevel = {"Player", "Store/Checkstand", "Store/Shelf_1"};
+INSTANTIATE_TEST_SUITE_P(Levels, LevelArrivalViewTest,
+                         ::testing::Values(Arrival{"level_1", {"Player", "Store/Shelf_1", "Store/Storage"}},
+                                           Arrival{"level_2", kLaterLevel}, Arrival{"level_3", kLaterLevel},
+                                           Arrival{"level_4", kLaterLevel}, Arrival{"level_5", kLaterLevel},
+                                           Arrival{"level_6", kLaterLevel}, Arrival{"level_7", kLaterLevel}),
+                         [](const ::testing::TestParamInfo<Arrival>& info) { return std::string(info.param.level); });
