@@ -21,6 +21,8 @@ uint32_t ObjectTable::Acquire(Object* o, uint32_t& generation) {
     } else {
         slot = static_cast<uint32_t>(e.size());
         e.emplace_back();
+        s_Data = e.data();
+        s_Size = static_cast<uint32_t>(e.size());
     }
     e[slot].ptr = o;
     generation = e[slot].generation;
@@ -32,13 +34,6 @@ void ObjectTable::Release(uint32_t slot) {
     e[slot].ptr = nullptr;
     ++e[slot].generation;
     FreeList().push_back(slot);
-}
-
-Object* ObjectTable::Lookup(uint32_t slot, uint32_t generation) {
-    auto& e = Entries();
-    if (slot == 0 || slot >= e.size()) return nullptr;
-    const Entry& en = e[slot];
-    return en.generation == generation ? en.ptr : nullptr;
 }
 
 size_t ObjectTable::LiveCount() { return Entries().size() - 1 - FreeList().size(); }

@@ -38,7 +38,14 @@ class ObjectTable {
 public:
     static uint32_t Acquire(Object* o, uint32_t& generation);
     static void Release(uint32_t slot);
-    static Object* Lookup(uint32_t slot, uint32_t generation);
+    // Every Ref read comes here, so it is inline and reads the table through
+    // a kept pointer and size (set whenever the table grows) rather than
+    // through the table's accessor.
+    static Object* Lookup(uint32_t slot, uint32_t generation) {
+        if (slot == 0 || slot >= s_Size) return nullptr;
+        const Entry& en = s_Data[slot];
+        return en.generation == generation ? en.ptr : nullptr;
+    }
     static size_t LiveCount();
 
 private:
@@ -46,6 +53,10 @@ private:
         Object* ptr = nullptr;
         uint32_t generation = 1;
     };
+    // Zero until the first object is made (constant-initialised, so safe
+    // for objects made during static start-up).
+    static inline Entry* s_Data = nullptr;
+    static inline uint32_t s_Size = 0;
     static std::vector<Entry>& Entries();
     static std::vector<uint32_t>& FreeList();
 };
