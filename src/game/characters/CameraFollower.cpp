@@ -1,5 +1,7 @@
 #include "game/characters/CameraFollower.h"
 
+#include <algorithm>
+
 #include "engine/tween/Tween.h"
 
 namespace sk::game {
@@ -22,15 +24,73 @@ void CameraFollower::LateUpdate() {
     // A target given after creation is measured the first time it is seen.
     MeasureDistance();
     Vector3 position = transform().Position();
-    Vector3 goal = target->transform().Position() + Distance;
+    Vector3 goal = InRoom(target->transform().Position() + Distance, target->transform().Position());
     transform().SetPosition(position + (goal - position) * Mathf::Clamp01(T));
+}
+
+Vector3 CameraFollower::KeepInRoom(const Vector3& goal, const Vector3 (&corners)[4], const Vector3& roomMin,
+                                   const Vector3& roomMax) {
+    const float drop = goal.y - roomMax.y;
+    if (drop <= 0) return goal;
+    // The corners' reach on the wall-top plane, relative to the camera.
+    float loX = 0, hiX = 0, loZ = 0, hiZ = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vector3& d = corners[i];
+        if (d.y >= -1e-4f) return goal;  // this corner looks at or above the horizon
+        const float t = drop / -d.y;
+        const float x = d.x * t, z = d.z * t;
+        if (i == 0 || x < loX) loX = x;
+        if (i == 0 || x > hiX) hiX = x;
+        if (i == 0 || z < loZ) loZ = z;
+        if (i == 0 || z > hiZ) hiZ = z;
+    }
+    auto keep = [](float at, float lo, float hi, float roomLo, float roomHi) {
+        const float least = roomLo - lo, most = roomHi - hi;
+        if (least > most) return (roomLo + roomHi) * 0.5f - (lo + hi) * 0.5f;
+        return std::clamp(at, least, most);
+    };
+    Vector3 kept = goal;
+    kept.x = keep(goal.x, loX, hiX, roomMin.x, roomMax.x);
+    kept.z = keep(goal.z, loZ, hiZ, roomMin.z, roomMax.z);
+    return kept;
+}
+
+Vector3 CameraFollower::InRoom(const Vector3& goal, const Vector3& shown) {
+    if (!HasRoom()) return goal;
+    if (!m_Camera) m_Camera = GetComponent<Camera>();
+    Camera* camera = m_Camera.Get();
+    if (!camera) return goal;
+    const float w = static_cast<float>(camera->ScreenWidth), h = static_cast<float>(camera->ScreenHeight);
+    const Vector3 corners[4] = {camera->ScreenPointToRay({0, 0, 0}).Direction, camera->ScreenPointToRay({w, 0, 0}).Direction,
+                                camera->ScreenPointToRay({0, h, 0}).Direction, camera->ScreenPointToRay({w, h, 0}).Direction};
+    const Vector3 kept = KeepInRoom(goal, corners, RoomMin, RoomMax);
+    // What is followed comes first: where the room and the picture disagree,
+    // the camera stops short of the room's edge so the player (or the place
+    // the guide shows) stays well inside the picture.
+    const Vector3 was = transform().Position(), player = shown + Vector3{0, 1.3f, 0};
+    auto shows = [&](const Vector3& at) {
+        transform().SetPosition(at);
+        Vector3 v = camera->WorldToViewportPoint(player);
+        return v.z > 0 && v.x >= 0.12f && v.x <= 0.88f && v.y >= 0.15f && v.y <= 0.88f;
+    };
+    Vector3 best = kept;
+    if (!shows(kept)) {
+        float lo = 0, hi = 1;  // share of the way from goal to kept
+        for (int i = 0; i < 12; ++i) {
+            const float mid = (lo + hi) * 0.5f;
+            (shows(goal + (kept - goal) * mid) ? lo : hi) = mid;
+        }
+        best = goal + (kept - goal) * lo;
+    }
+    transform().SetPosition(was);
+    return best;
 }
 
 void CameraFollower::SetGuideTarget(Transform* target) {
     if (!target) return;
     m_Guide = true;
     Sequence flight = Tweens::NewSequence();
-    flight.Append(DOMove(transform(), target->Position() + Distance, GuideFlightSeconds));
+    flight.Append(DOMove(transform(), InRoom(target->Position() + Distance, target->Position()), GuideFlightSeconds));
     flight.AppendInterval(GuideHoldSeconds);
     flight.AppendCallback([this] { m_Guide = false; });
     // Ends quietly with the camera, so the callback never outlives it.

@@ -1,7 +1,13 @@
 #pragma once
 // Sits on the main camera: keeps it at a fixed offset from the player after
 // all per-frame work, flies it to a point of interest for the new-player
-// guide, and widens the field of view as the store grows.
+// guide, and widens the field of view as the store grows. A level may give the
+// room the picture has to stay inside (RoomMin: the floor's corner, RoomMax:
+// the opposite corner at the top of the walls); the camera then stops short
+// of showing the empty world past the walls, and is centred on the room
+// wherever the room is narrower than the picture. The player is never pushed
+// out of the picture for it: near a corner the camera goes only as far as he
+// stays well inside, and some of the world past the walls may show there.
 #include "engine/scene3d/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -15,6 +21,19 @@ public:
     Ref<GameObject> Target;  // the player figure
     Vector3 Distance{};      // camera minus target, measured once
     float T = 0.5f;          // share of the remaining way covered per frame
+    // The room the picture stays inside; none when RoomMax is not beyond RoomMin
+    // on the floor (the camera then keeps its offset everywhere).
+    Vector3 RoomMin{};
+    Vector3 RoomMax{};
+
+    bool HasRoom() const { return RoomMax.x > RoomMin.x && RoomMax.z > RoomMin.z; }
+    // Where a camera at `goal` looking along the four picture-corner
+    // directions `corners` has to stand so that where those corner rays cross
+    // the height of the wall tops (roomMax.y) stays within the room on the
+    // floor; in a direction where the room is narrower it is centred on the
+    // room. Unchanged when a corner ray does not go down past that height.
+    static Vector3 KeepInRoom(const Vector3& goal, const Vector3 (&corners)[4], const Vector3& roomMin,
+                              const Vector3& roomMax);
 
     // Shows `target` from the usual offset for three seconds, then follows again.
     void SetGuideTarget(Transform* target);
@@ -32,10 +51,16 @@ public:
     void LateUpdate() override;
 
     const char* TypeName() const override { return "CameraFollower"; }
-    static void Reflect(FieldList<CameraFollower>& f) { f("Target", &CameraFollower::Target)("T", &CameraFollower::T); }
+    static void Reflect(FieldList<CameraFollower>& f) { 
+        f("Target", &CameraFollower::Target)("T", &CameraFollower::T)("RoomMin", &CameraFollower::RoomMin)(
+            "RoomMax", &CameraFollower::RoomMax);
+    }
 
 private:
     void MeasureDistance();
+    // `goal` kept inside the room with this camera's view, as far as `shown`
+    // stays well inside the picture; `goal` itself without a room.
+    Vector3 InRoom(const Vector3& goal, const Vector3& shown);
 
     bool m_Guide = false;
     Ref<Camera> m_Camera;

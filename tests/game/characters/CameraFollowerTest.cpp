@@ -100,3 +100,91 @@ TEST_F(CameraTest, WithoutATargetTheCameraStays) {
     w.Step(10, kFrame);
     EXPECT_EQ(CamPos(), offset);
 }
+
+// The four picture corners of a camera looking down and ahead: 5 m to each
+// side and 2.5 m to 10 m ahead for every 10 m it stands above the wall tops.
+const Vector3 kCorners[4] = {{-0.5f, -1, 0.25f}, {0.5f, -1, 0.25f}, {-0.5f, -1, 1}, {0.5f, -1, 1}};
+
+TEST(CameraFollowerRoom, KeepsThePictureInsideTheRoom) {
+    const Vector3 roomMin{-16, 0, -13}, roomMax{16, 3, 13};
+    struct Case {
+        const char* what;
+        Vector3 goal;
+        Vector3 kept;
+        Vector3 min, max;
+    };
+    // With the goal 13 m up (10 m over the walls) the camera may stand at x
+    // -11..11 and z -15.5..3 in this room.
+    const Case cases[] = {
+        {"inside", {2, 13, -5}, {2, 13, -5}, roomMin, roomMax},
+        {"east wall", {14, 13, -5}, {11, 13, -5}, roomMin, roomMax},
+        {"west wall", {-14, 13, -5}, {-11, 13, -5}, roomMin, roomMax},
+        {"north wall (ahead)", {0, 13, 6}, {0, 13, 3}, roomMin, roomMax},
+        {"south wall (behind)", {0, 13, -20}, {0, 13, -15.5f}, roomMin, roomMax},
+        {"north-east corner", {14, 13, 6}, {11, 13, 3}, roomMin, roomMax},
+        {"south-west corner", {-30, 13, -30}, {-11, 13, -15.5f}, roomMin, roomMax},
+        {"higher sees more", {14, 23, 6}, {6, 23, -7}, roomMin, roomMax},
+        {"narrower than the view: centred across", {5, 13, -5}, {0, 13, -5}, {-3, 0, -13}, {3, 3, 13}},
+        {"shallower than the view: centred along", {5, 13, 4}, {5, 13, -6.25f}, {-16, 0, -2}, {16, 3, 2}},
+        {"off-centre narrow room", {5, 13, -5}, {10, 13, -5}, {8, 0, -13}, {12, 3, 13}},
+        {"camera below the wall tops", {14, 2, 6}, {14, 2, 6}, roomMin, roomMax},
+    };
+    for (const Case& c : cases) {
+        Vector3 kept = CameraFollower::KeepInRoom(c.goal, kCorners, c.min, c.max);
+        EXPECT_NEAR(kept.x, c.kept.x, 1e-4f) << c.what;
+        EXPECT_NEAR(kept.y, c.kept.y, 1e-4f) << c.what;
+        EXPECT_NEAR(kept.z, c.kept.z, 1e-4f) << c.what;
+    }
+    // A corner at the horizon never reaches the floor: nothing to keep.
+    const Vector3 level[4] = {{-0.5f, -1, 0.25f}, {0.5f, -1, 0.25f}, {-0.5f, 0, 1}, {0.5f, 0, 1}};
+    Vector3 kept = CameraFollower::KeepInRoom({14, 13, 6}, level, roomMin, roomMax);
+    EXPECT_NEAR(kept.x, 14, 1e-4f);
+    EXPECT_NEAR(kept.z, 6, 1e-4f);
+}
+
+TEST_F(CameraTest, FollowsAndFliesOnlyAsFarAsTheRoomAllowsButKeepsThePlayerInThePicture) {
+    cam->transform().SetRotation(Quaternion::Euler(52, 0, 0));
+    follower->T = 1;
+    player->transform().SetPosition({10, 0, -2});
+    w.Step(1, kFrame);
+    EXPECT_NEAR(CamPos().x, 10, 1e-4f) << "no room given: the offset everywhere";
+
+    follower->RoomMin = {-16, 0, -13};
+    follower->RoomMax = {16, 3, 13};
+    w.Step(1, kFrame);
+    const float stop = CamPos().x;
+    EXPECT_LT(stop, 9);
+    EXPECT_GT(stop, 5);
+    // Every picture corner crosses the wall tops inside the room.
+    for (float sx : {0.0f, 1280.0f})
+        for (float sy : {0.0f, 720.0f}) {
+            Ray r = camera->ScreenPointToRay({sx, sy, 0});
+            Vector3 at = r.GetPoint((r.Origin.y - 3) / -r.Direction.y);
+            EXPECT_LE(at.x, 16 + 1e-3f);
+            EXPECT_GE(at.x, -16 - 1e-3f);
+            EXPECT_LE(at.z, 13 + 1e-3f);
+            EXPECT_GE(at.z, -13 - 1e-3f);
+        }
+    // One more metre east leaves the camera at the wall's stop.
+    player->transform().SetPosition({11, 0, -2});
+    w.Step(1, kFrame);
+    EXPECT_NEAR(CamPos().x, stop, 1e-4f);
+    // Right by the wall the player would leave the picture; the camera goes
+    // on east as far as keeps him well inside it.
+    player->transform().SetPosition({15.4f, 0, -2});
+    w.Step(1, kFrame);
+    EXPECT_GT(CamPos().x, stop);
+    EXPECT_LT(CamPos().x, 15.4f);
+    Vector3 v = camera->WorldToViewportPoint({15.4f, 1.3f, -2});
+    EXPECT_TRUE(v.z > 0 && v.x > 0.1f && v.x < 0.9f && v.y > 0.1f && v.y < 0.9f) << v.x << ", " << v.y;
+
+    // A guide flight to a place near the east wall ends at the wall's stop.
+    player->transform().SetPosition({0, 0, -2});
+    w.Step(1, kFrame);
+    GameObject* place = s.CreateGameObject("Till");
+    place->transform().SetPosition({11, 0, -2});
+    follower->SetGuideTarget(&place->transform());
+    w.Step(110, kFrame);  // flown, holding on the place
+    EXPECT_TRUE(follower->Guiding());
+    EXPECT_NEAR(CamPos().x, stop, 1e-3f);
+}
