@@ -644,7 +644,7 @@ bool NavWorld::Raycast(const Vector3& from, const Vector3& to, Vector3* hit) con
     return true;
 }
 
-float NavWorld::PathLength(const Vector3& from, const Vector3& to) const {
+int NavWorld::StraightCorners(const Vector3& from, const Vector3& to, float* pts) const {
     if (!m_Query) return -1;
     Vector3 a, b;
     if (!FindNearest(from, a) || !FindNearest(to, b)) return -1;
@@ -659,10 +659,16 @@ float NavWorld::PathLength(const Vector3& from, const Vector3& to) const {
     int np = 0;
     dtStatus st = m_Query->findPath(ra, rb, sa, sb, m_Filter.get(), polys, &np, kMaxPathPolys);
     if (dtStatusFailed(st) || np == 0 || polys[np - 1] != rb) return -1;
-    float pts[kMaxPathPolys * 3];
     int npts = 0;
     if (dtStatusFailed(m_Query->findStraightPath(sa, sb, polys, np, pts, nullptr, nullptr, &npts, kMaxPathPolys)))
         return -1;
+    return npts;
+}
+
+float NavWorld::PathLength(const Vector3& from, const Vector3& to) const {
+    float pts[kMaxPathPolys * 3];
+    const int npts = StraightCorners(from, to, pts);
+    if (npts < 0) return -1;
     float len = 0;
     for (int i = 1; i < npts; ++i) len += dtVdist(&pts[(i - 1) * 3], &pts[i * 3]);
     return len;
@@ -670,24 +676,8 @@ float NavWorld::PathLength(const Vector3& from, const Vector3& to) const {
 
 std::vector<Vector3> NavWorld::StraightPath(const Vector3& from, const Vector3& to) const {
     std::vector<Vector3> corners;
-    if (!m_Query) return corners;
-    Vector3 a, b;
-    if (!FindNearest(from, a) || !FindNearest(to, b)) return corners;
-    const float half[3] = {0.1f, 1.0f, 0.1f};
-    const float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
-    float sa[3], sb[3];
-    dtPolyRef ra = 0, rb = 0;
-    m_Query->findNearestPoly(pa, half, m_Filter.get(), &ra, sa);
-    m_Query->findNearestPoly(pb, half, m_Filter.get(), &rb, sb);
-    if (!ra || !rb) return corners;
-    dtPolyRef polys[kMaxPathPolys];
-    int np = 0;
-    dtStatus st = m_Query->findPath(ra, rb, sa, sb, m_Filter.get(), polys, &np, kMaxPathPolys);
-    if (dtStatusFailed(st) || np == 0 || polys[np - 1] != rb) return corners;
     float pts[kMaxPathPolys * 3];
-    int npts = 0;
-    if (dtStatusFailed(m_Query->findStraightPath(sa, sb, polys, np, pts, nullptr, nullptr, &npts, kMaxPathPolys)))
-        return corners;
+    const int npts = StraightCorners(from, to, pts);
     for (int i = 1; i < npts; ++i) corners.push_back(ToVec(&pts[i * 3]));
     return corners;
 }

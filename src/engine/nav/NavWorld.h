@@ -141,6 +141,10 @@ public:
     bool RequestMove(NavAgent& agent, const Vector3& target);
 
 private:
+    // The corners of the shortest walk between the mesh points nearest the two
+    // positions, written to `pts` (room for 256 corners); their count,
+    // or -1 when `to` cannot be reached.
+    int StraightCorners(const Vector3& from, const Vector3& to, float* pts) const;
     using SceneSignature = std::vector<std::pair<const Scene*, std::string>>;
     SceneSignature CurrentScenes() const;
     bool ScenesChanged() const;

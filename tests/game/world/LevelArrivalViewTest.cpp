@@ -3,6 +3,8 @@
 // the level's own numbers decide whether the till and a shelf are in view.
 #include <gtest/gtest.h>
 
+#include "support/LevelScene.h"
+
 #include <algorithm>
 #include <limits>
 #include <ostream>
@@ -22,23 +24,6 @@
 using namespace sk;
 
 namespace {
-
-Scene* LoadLevel(Engine& e, const std::string& name) {
-    RegisterPlatformComponents();
-    ContentResolver resolver(SHOPKEEPER_CONTENT_DIR);
-    ContentLoader loader(resolver);
-    std::string error;
-    auto doc = ContentLoader::ReadJsonFile(std::string(SHOPKEEPER_CONTENT_DIR) + "/Scenes/" + name + ".json", &error);
-    if (!doc) {
-        ADD_FAILURE() << error;
-        return nullptr;
-    }
-    Scene& scene = e.CreateScene(name);
-    ReadContext ctx(name);
-    auto built = loader.BuildScene(*doc, scene, ctx);
-    ContentLoader::ActivateRoots(built);
-    return &scene;
-}
 
 // Distance along the ray to the box, or infinity when it misses.
 float HitDistance(const Ray& r, const Bounds& b) {
@@ -104,7 +89,7 @@ TEST_P(LevelArrivalViewTest, ThePlayerAndTheFirstPlacesAreInViewAndNothingBeyond
     Log::SetConsoleEnabled(false);
     LogCapture log;
     Engine e;
-    Scene* level = LoadLevel(e, GetParam().level);
+    Scene* level = test::LoadLevelScene(e, GetParam().level);
     ASSERT_NE(level, nullptr);
     GameObject* camObject = level->FindByPath("Main Camera");
     ASSERT_NE(camObject, nullptr);
@@ -147,7 +132,7 @@ TEST(LevelWalkViewTest, NearTheWallsAndCornersOfLevelOneThePictureStaysInTheRoom
     LogCapture log;
     Engine e;
     game::RegisterGameComponents();
-    Scene* level = LoadLevel(e, "level_1");
+    Scene* level = test::LoadLevelScene(e, "level_1");
     ASSERT_NE(level, nullptr);
     GameObject* camObject = level->FindByPath("Main Camera");
     GameObject* player = level->FindByPath("Player");

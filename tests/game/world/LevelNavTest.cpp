@@ -2,6 +2,8 @@
 // door, every shelf, the storage and the checkstand.
 #include <gtest/gtest.h>
 
+#include "support/LevelScene.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -19,25 +21,6 @@
 using namespace sk;
 
 namespace {
-
-// Only the engine's own components are known here: the level's geometry and
-// named points load, the game's logic does not run.
-Scene* LoadLevelGeometry(Engine& e, const std::string& name) {
-    RegisterPlatformComponents();
-    ContentResolver resolver(SHOPKEEPER_CONTENT_DIR);
-    ContentLoader loader(resolver);
-    std::string error;
-    auto doc = ContentLoader::ReadJsonFile(std::string(SHOPKEEPER_CONTENT_DIR) + "/Scenes/" + name + ".json", &error);
-    if (!doc) {
-        ADD_FAILURE() << error;
-        return nullptr;
-    }
-    Scene& scene = e.CreateScene(name);
-    ReadContext ctx(name);
-    auto built = loader.BuildScene(*doc, scene, ctx);
-    ContentLoader::ActivateRoots(built);
-    return &scene;
-}
 
 class LevelNavTest : public ::testing::TestWithParam<const char*> {};
 
@@ -59,7 +42,7 @@ TEST_P(LevelNavTest, EveryPlaceAFigureWalksToIsReachableFromTheDoor) {
     Log::SetConsoleEnabled(false);
     LogCapture log;
     Engine e;
-    Scene* level = LoadLevelGeometry(e, GetParam());
+    Scene* level = test::LoadLevelScene(e, GetParam());
     ASSERT_NE(level, nullptr);
     NavWorld nav;
     nav.AttachTo(e);
@@ -98,7 +81,7 @@ TEST_P(LevelNavTest, NoWalkableGroundUnderOrAgainstAFixture) {
     Log::SetConsoleEnabled(false);
     LogCapture log;
     Engine e;
-    Scene* level = LoadLevelGeometry(e, GetParam());
+    Scene* level = test::LoadLevelScene(e, GetParam());
     ASSERT_NE(level, nullptr);
     NavWorld nav;
     nav.AttachTo(e);
