@@ -207,27 +207,38 @@ bool CreateSchema(sqlite3* db, std::string* error) {
 // file handles, and in the checked build (make sanitize) the type checks on a
 // stream's members need a spare handle of their own and report a fault that
 // is not there when none is left.
-bool HasDatabaseHeader(const std::string& path, std::string* reason) {
+// What the first bytes of a file say. A file that cannot be opened says
+// nothing about its contents: short of handles or of rights for a moment,
+// a good save must not be taken for a damaged one.
+enum class Header { Database, NotADatabase, CannotOpen };
+
+Header ReadDatabaseHeader(const std::string& path, std::string* reason) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        *reason = "the file cannot be read";
-        return false;
+        *reason = fmt::format("the file cannot be opened: {}", std::strerror(errno));
+        return Header::CannotOpen;
     }
     char header[16] = {};
     size_t got = 0;
+    bool readFailed = false;
     while (got < sizeof header) {
         const ssize_t n = ::read(fd, header + got, sizeof header - got);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *reason = fmt::format("the file cannot be read: {}", std::strerror(errno));
+            readFailed = true;
+        }
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
     ::close(fd);
-    if (got == 0) return true;  // an empty file becomes a new database
+    if (readFailed) return Header::CannotOpen;
+    if (got == 0) return Header::Database;  // an empty file becomes a new database
     if (got < sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0) {
         *reason = "file is not a database";
-        return false;
+        return Header::NotADatabase;
     }
-    return true;
+    return Header::Database;
 }
 
 int64_t UnixSeconds() {
@@ -344,9 +355,12 @@ struct SettingsStoreOpener {
     void OpenFile(const std::string& path) {
         std::error_code ec;
         bool existed = fs::exists(path, ec);
-        if (existed && !HasDatabaseHeader(path, &reason)) {
-            unreadable = true;
-            return;
+        if (existed) {
+            const Header header = ReadDatabaseHeader(path, &reason);
+            if (header != Header::Database) {
+                unreadable = header == Header::NotADatabase;
+                return;
+            }
         }
         if (!existed || IsBareEmptyFile(path)) {
             if (!MakeNewStore(path, &reason)) {
@@ -492,7 +506,7 @@ std::unique_ptr<SettingsStore> SettingsStore::OpenReadOnly(const std::string& pa
     std::unique_ptr<SettingsStore> s(new SettingsStore());
     if (!fs::exists(path, ec)) return s;  // no save yet: nothing in it
     std::string reason;
-    if (!HasDatabaseHeader(path, &reason)) return fail(reason);
+    if (ReadDatabaseHeader(path, &reason) != Header::Database) return fail(reason);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {

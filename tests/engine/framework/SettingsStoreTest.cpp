@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -691,21 +692,29 @@ TEST(SettingsStoreRecovery, ASaveThatCannotBeOpenedForNowIsNeitherMovedAsideNorO
     }
     const std::string before = ReadBytes(path);
     int inMemory = 0;
-    for (int spare = -1; spare < 4; ++spare) {
+    // Exactly `spare` handles free, whatever handles the test runner left open
+    // and at what numbers: the limit goes just past the highest one in use
+    // and every free number under it but `spare` is taken.
+    for (int spare = 0; spare < 6; ++spare) {
         SCOPED_TRACE(spare);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             Log::SetConsoleEnabled(false);
-            int open = 0;
-            // Counted while the listing itself holds one more handle.
-            for (auto& e : fs::directory_iterator("/proc/self/fd")) (void)e, ++open;
+            int highest = 2;
+            for (auto& e : fs::directory_iterator("/proc/self/fd"))
+                highest = std::max(highest, std::atoi(e.path().filename().c_str()));
             rlimit old{};
             getrlimit(RLIMIT_NOFILE, &old);
             rlimit tight = old;
-            tight.rlim_cur = static_cast<rlim_t>(open + spare);
+            tight.rlim_cur = static_cast<rlim_t>(highest + 1);
+            setrlimit(RLIMIT_NOFILE, &tight);
+            std::vector<int> taken;
+            for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+            tight.rlim_cur += static_cast<rlim_t>(spare);
             setrlimit(RLIMIT_NOFILE, &tight);
             auto s = SettingsStore::Open(path);
+            for (int fd : taken) ::close(fd);
             setrlimit(RLIMIT_NOFILE, &old);  // handles to spare again
             const bool loaded = s->GetInt("Setting.CurrentLevel") == 7;
             if (!loaded) {
