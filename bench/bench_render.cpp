@@ -1,5 +1,6 @@
 // Frame time of drawing a store-sized scene: floor, walls, six shelves of six
-// goods, a checkstand with a progress ring, a hundred walking figures
+// goods, a checkstand with a progress ring, the street outside with its
+// lamps and trees, a hundred walking figures
 // with blob shadows, a few labels and a particle effect, plus a HUD line.
 // Needs a display: run it under xvfb-run -a -s "-screen 0 1280x720x24".
 // resident_MB and peak_MB are the whole process's memory, given back after
@@ -64,6 +65,28 @@ struct Store {
         Shape("WallN", PrimitiveShape::Box, {0, 1.5f, 12}, {24, 3, 0.4f}, wall, nullptr, false);
         Shape("WallW", PrimitiveShape::Box, {-12, 1.5f, 0}, {0.4f, 3, 24}, wall, nullptr, false);
         Shape("WallE", PrimitiveShape::Box, {12, 1.5f, 0}, {0.4f, 3, 24}, wall, nullptr, false);
+        // The street round the store, as a level lays it out: pavement,
+        // road and grass past the walls, lamps and two rows of trees.
+        auto grass = Materials::Define("Grass", Color::Hex(0x8cc56f));
+        auto pave = Materials::Define("Pavement", Color::Hex(0xdcd6c8));
+        auto road = Materials::Define("Road", Color::Hex(0x5e626b));
+        auto leaves = Materials::Define("Leaves", Color::Hex(0x5fa84a));
+        Shape("Pavement_S", PrimitiveShape::Box, {0, -0.05f, -14.5f}, {33, 0.06f, 5}, pave, nullptr, false);
+        Shape("Pavement_E", PrimitiveShape::Box, {14.5f, -0.05f, 0}, {5, 0.06f, 24}, pave, nullptr, false);
+        Shape("Pavement_W", PrimitiveShape::Box, {-14.5f, -0.05f, 0}, {5, 0.06f, 24}, pave, nullptr, false);
+        Shape("Road", PrimitiveShape::Box, {0, -0.06f, -21}, {300, 0.06f, 8}, road, nullptr, false);
+        Shape("Grass_E", PrimitiveShape::Box, {91, -0.07f, 0}, {150, 0.06f, 50}, grass, nullptr, false);
+        Shape("Grass_W", PrimitiveShape::Box, {-91, -0.07f, 0}, {150, 0.06f, 50}, grass, nullptr, false);
+        Shape("Grass_N", PrimitiveShape::Box, {0, -0.07f, 87}, {300, 0.06f, 150}, grass, nullptr, false);
+        for (int i = 0; i < 8; ++i)
+            Shape("Lamp_" + std::to_string(i + 1), PrimitiveShape::Box, {-14.0f + 4 * i, 2, -16.5f}, {0.35f, 4, 0.35f},
+                  desk, nullptr, false);
+        for (int i = 0; i < 40; ++i) {
+            float x = i < 20 ? (i % 2 ? 20.0f : -20.0f) + (i % 4 < 2 ? 0 : (i % 2 ? 6 : -6)) : -24 + 3.2f * (i - 20);
+            float z = i < 20 ? -12 + 6.5f * (i / 4) : (i % 2 ? 16.0f : 22.0f);
+            Shape("Tree_" + std::to_string(i + 1), PrimitiveShape::Box, {x, 2.4f, z}, {3.4f, 4.8f, 3.4f}, leaves, nullptr,
+                  false);
+        }
         for (int s = 0; s < 6; ++s) {
             GameObject* root = scene.CreateGameObject("Shelf_" + std::to_string(s + 1));
             root->transform().SetPosition({-7.5f + 3 * s, 0, 7});

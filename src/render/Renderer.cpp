@@ -288,6 +288,10 @@ void Renderer::Collect(GameObject& go, const Vector3& parentPos, const Quaternio
                 continue;
             }
             PropKind kind = PropKindFor(go.name(), parentName, mr->Mesh);
+            if (kind == PropKind::Wall) {
+                m_Walls.push_back({pos, scale, rot, tint, SeedOf(&go)});
+                continue;
+            }
             if (kind != PropKind::None) {
                 m_Solid.AddProp(kind, world, *m_Palette, SeedOf(&go), tint);
                 continue;
@@ -312,6 +316,26 @@ void Renderer::Collect(GameObject& go, const Vector3& parentPos, const Quaternio
         }
     }
     for (const auto& child : go.Children()) Collect(*child, pos, rot, scale, ctx);
+}
+
+void Renderer::AddWalls(const Camera& camera) {
+    if (m_Walls.empty()) return;
+    Vector3 room{};
+    for (const WallItem& w : m_Walls) room += w.Position;
+    room = room * (1.0f / static_cast<float>(m_Walls.size()));
+    const Vector3 look = camera.transform().Forward();
+    for (const WallItem& w : m_Walls) {
+        Vector3 pos = w.Position, scale = w.Scale;
+        const Vector3 up = w.Rotation * Vector3::Up();
+        if (m_Walls.size() >= 2 && std::fabs(scale.y) > kLowWallHeight &&
+            WallFacesTheCamera(pos, w.Rotation * Vector3::Right(), w.Rotation * Vector3::Forward(), scale.x, scale.z, room,
+                               look)) {
+            // Cut down from the top: it keeps its foot and skirting.
+            pos = pos - up * ((std::fabs(scale.y) - kLowWallHeight) * 0.5f);
+            scale.y = scale.y < 0 ? -kLowWallHeight : kLowWallHeight;
+        }
+        m_Solid.AddProp(PropKind::Wall, Matrix4::TRS(pos, w.Rotation, scale), *m_Palette, w.Seed, w.Tint);
+    }
 }
 
 void Renderer::DrawBatch(const ModelBatch& batch, const Camera& camera, bool cull) {
@@ -499,6 +523,7 @@ void Renderer::DrawWorld(Engine& engine, Camera& camera) {
     m_ParticleSystems.clear();
     m_Light = nullptr;
     m_Casters.clear();
+    m_Walls.clear();
     m_Solid.Clear();
     m_Flat.Clear();
     m_View = camera.ViewMatrix();
@@ -517,11 +542,13 @@ void Renderer::DrawWorld(Engine& engine, Camera& camera) {
     }
     for (Scene* s : engine.Scenes())
         for (const auto& root : s->RootObjects()) Collect(*root, {}, Quaternion::Identity(), Vector3::One(), Context{});
+    AddWalls(camera);
 
     glViewport(0, 0, camera.ScreenWidth, camera.ScreenHeight);
-    // Around the store lies the level's own ground, so no view shows empty background.
+    // Under the level's own street and grass lies a plain ground in its
+    // background colour, for whatever a level leaves uncovered.
     if (inLevel)
-        m_Solid.AddPart(PrimitiveShape::Box, Matrix4::Identity(), {0, -0.2f, 0}, {400, 0.2f, 400}, m_Palette->Background);
+        m_Solid.AddPart(PrimitiveShape::Box, Matrix4::Identity(), {0, -0.4f, 0}, {400, 0.2f, 400}, m_Palette->Background);
     const Color& bg = inLevel ? m_Palette->Background : camera.BackgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1);
     glDepthMask(GL_TRUE);

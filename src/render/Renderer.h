@@ -111,6 +111,15 @@ private:
         PrimitiveShape Shape;
     };
     std::vector<ShadowCaster> m_Casters;
+    // The store's walls, kept back until the room they enclose is known.
+    struct WallItem {
+        Vector3 Position, Scale;
+        Quaternion Rotation;
+        Color Tint;
+        unsigned Seed;
+    };
+    std::vector<WallItem> m_Walls;
+    void AddWalls(const Camera& camera);
     GpuMesh m_Meshes[7];
     GpuMesh m_Ring;
     SpriteBatch m_Batch;

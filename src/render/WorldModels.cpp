@@ -204,6 +204,19 @@ void ModelBatch::AddFigure(const Vector3& feet, const Quaternion& rotation, floa
     }
 }
 
+bool WallFacesTheCamera(const Vector3& center, const Vector3& right, const Vector3& forward, float sizeRight,
+                        float sizeForward, const Vector3& roomCenter, const Vector3& cameraForward) {
+    Vector3 across = std::fabs(sizeRight) < std::fabs(sizeForward) ? right : forward;
+    across.y = 0;
+    Vector3 look{cameraForward.x, 0, cameraForward.z};
+    if (across.SqrMagnitude() < 1e-8f || look.SqrMagnitude() < 1e-8f) return false;
+    across = across.Normalized();
+    const Vector3 out = center - roomCenter;
+    if (Vector3::Dot({out.x, 0, out.z}, across) < 0) across = across * -1.0f;
+    // The outer face toward the camera, within 60 degrees.
+    return Vector3::Dot(across, look.Normalized()) < -0.5f;
+}
+
 // ---- props -----------------------------------------------------------------
 
 PropKind PropKindFor(const std::string& name, const std::string& parent, PrimitiveShape shape) {
@@ -222,6 +235,10 @@ PropKind PropKindFor(const std::string& name, const std::string& parent, Primiti
     if (box && StartsWith(name, "BalanceCar")) return PropKind::BalanceCar;
     if (shape == PrimitiveShape::Sphere && (name == "EmptyIcon" || name == "FullIcon")) return PropKind::EmptySign;
     if (shape == PrimitiveShape::Cylinder && name == "Coin") return PropKind::Coin;
+    if (box && StartsWith(name, "Tree_")) return PropKind::Tree;
+    if (box && StartsWith(name, "Lamp_")) return PropKind::Lamp;
+    if (box && StartsWith(name, "Planter_")) return PropKind::Planter;
+    if (box && StartsWith(name, "Road")) return PropKind::Road;
     return PropKind::None;
 }
 
@@ -382,6 +399,48 @@ void ModelBatch::AddProp(PropKind kind, const Matrix4& w, const LevelPalette& pa
         case PropKind::Coin: {
             AddPart(S::Cylinder, w, {}, {1, 2, 1}, Color::Hex(0xe0a526));
             AddPart(S::Cylinder, w, {0, 0.1f, 0}, {0.75f, 2, 0.75f}, Color::Hex(0xf7d154));
+            break;
+        }
+        case PropKind::Tree: {
+            // A round low-poly tree filling its box: trunk, a wide crown and a
+            // smaller one on top; the placeholder's colour is the leaves'.
+            const float lean = static_cast<float>(seed % 7) * 0.012f - 0.036f;
+            box({0, -0.5f + 0.19f, 0}, {0.12f, 0.38f, 0.12f}, Color::Hex(0x8b5e3c));
+            AddPart(S::Sphere, w, {lean, 0.06f, 0}, {1, 0.62f, 1}, tint);
+            AddPart(S::Sphere, w, {lean * 2, 0.33f, lean}, {0.62f, 0.34f, 0.62f}, Shade(tint, 1.14f));
+            break;
+        }
+        case PropKind::Lamp: {
+            // A street lamp: foot, pole, an arm toward -z (the street) and a lit head.
+            const Color pole = Color::Hex(0x3d4450);
+            AddPart(S::Cylinder, w, {0, -0.48f, 0}, {0.9f, 0.04f, 0.9f}, pole);
+            AddPart(S::Cylinder, w, {0, 0, 0}, {0.3f, 1, 0.3f}, pole);
+            box({0, 0.48f, -0.6f}, {0.2f, 0.02f, 1.4f}, pole);
+            box({0, 0.46f, -1.2f}, {0.7f, 0.04f, 0.9f}, pole);
+            box({0, 0.44f, -1.2f}, {0.5f, 0.01f, 0.6f}, Color::Hex(0xfff3b0));
+            break;
+        }
+        case PropKind::Planter: {
+            // A long trough of bushes; the placeholder's colour is the trough's.
+            box({0, -0.2f, 0}, {1, 0.6f, 1}, tint);
+            box({0, 0.1f, 0}, {1.04f, 0.06f, 1.08f}, Shade(tint, 0.85f));
+            box({0, 0.1f, 0}, {0.94f, 0.05f, 0.84f}, Color::Hex(0x6b4f3a));
+            const int bushes = std::clamp(static_cast<int>(std::lround(sx / 0.8f)), 1, 6);
+            for (int i = 0; i < bushes; ++i) {
+                const float k = (seed + i * 5) % 3 * 0.08f;
+                AddPart(S::Sphere, w, {-0.5f + (i + 0.5f) / bushes, 0.35f + k, 0},
+                        {0.95f / bushes * 1.2f, 0.7f + k, 0.95f}, i % 2 ? Color::Hex(0x5fa84a) : Color::Hex(0x4e9a45));
+            }
+            break;
+        }
+        case PropKind::Road: {
+            // Asphalt with a white edge line on each side and a dashed middle.
+            const float up = 0.5f + 0.004f / sy;
+            box({0, 0, 0}, {1, 1, 1}, tint);
+            for (int s = -1; s <= 1; s += 2) box({0, up, s * (0.5f - 0.35f / sz)}, {1, 0.004f / sy, 0.15f / sz}, Color::Hex(0xf2efe6));
+            const int dashes = std::clamp(static_cast<int>(sx / 5), 1, 80);
+            for (int i = 0; i < dashes; ++i)
+                box({-0.5f + (i + 0.5f) / dashes, up, 0}, {2.2f / sx, 0.004f / sy, 0.16f / sz}, Color::Hex(0xf6d55c));
             break;
         }
         case PropKind::None: break;

@@ -23,7 +23,12 @@ struct BatchVertex {
 };
 
 // What a placeholder shape stands for.
-enum class PropKind { None, Shelf, Crates, Counter, Vending, Banknotes, Goods, Door, Floor, Wall, BalanceCar, EmptySign, Coin };
+// The street outside (Tree_, Lamp_, Planter_, Road) stands around the store
+// so that past its walls the camera sees a world, not the clear colour.
+enum class PropKind {
+    None, Shelf, Crates, Counter, Vending, Banknotes, Goods, Door, Floor, Wall, BalanceCar, EmptySign, Coin,
+    Tree, Lamp, Planter, Road
+};
 
 class ModelBatch {
 public:
@@ -55,5 +60,16 @@ private:
 PropKind PropKindFor(const std::string& name, const std::string& parentName, PrimitiveShape shape);
 
 uint32_t PackColor(const Color& c);
+
+// A store wall the camera looks across from outside: its outer face (the one
+// away from `roomCenter`) turns toward the camera. Such a wall stands between
+// the camera and the room and would hide whoever walks along it, so it is
+// drawn low. `right` and `forward` are the wall's own axes (its length runs
+// along the longer of the two, `size` being its extent along each).
+bool WallFacesTheCamera(const Vector3& center, const Vector3& right, const Vector3& forward, float sizeRight,
+                        float sizeForward, const Vector3& roomCenter, const Vector3& cameraForward);
+
+// How tall a wall between the camera and the room is drawn, in metres.
+constexpr float kLowWallHeight = 0.6f;
 
 }  // namespace sk::render

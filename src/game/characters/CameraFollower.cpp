@@ -1,6 +1,9 @@
 #include "game/characters/CameraFollower.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
 
 #include "engine/tween/Tween.h"
 
@@ -14,7 +17,8 @@ void CameraFollower::Awake() {
 void CameraFollower::MeasureDistance() {
     GameObject* target = Target.Get();
     if (!target || m_Measured) return;
-    Distance = transform().Position() - target->transform().Position();
+    const bool given = Offset.x != 0 || Offset.y != 0 || Offset.z != 0;
+    Distance = given ? Offset : transform().Position() - target->transform().Position();
     m_Measured = true;
 }
 
@@ -23,9 +27,32 @@ void CameraFollower::LateUpdate() {
     if (!target || m_Guide) return;
     // A target given after creation is measured the first time it is seen.
     MeasureDistance();
+    const Vector3 at = target->transform().Position();
+    UpdateLead(at, Engine::Get().clock().DeltaTime());
     Vector3 position = transform().Position();
-    Vector3 goal = InRoom(target->transform().Position() + Distance, target->transform().Position());
+    Vector3 goal = InRoom(at + m_Lead + Distance, at);
     transform().SetPosition(position + (goal - position) * Mathf::Clamp01(T));
+}
+
+void CameraFollower::UpdateLead(const Vector3& at, float dt) {
+    const bool seen = m_HasLastTarget;
+    const Vector3 moved = at - m_LastTarget;
+    m_LastTarget = at;
+    m_HasLastTarget = true;
+    if (!seen || dt <= 0) return;
+    Vector3 step{moved.x, 0, moved.z};
+    // Nobody walks 30 m a second: the player was put somewhere (a new level,
+    // a restart), and the camera starts from him without a lead.
+    constexpr float kFastestWalk = 30;
+    if (step.Magnitude() > kFastestWalk * dt) {
+        m_Lead = {};
+        return;
+    }
+    Vector3 wanted = step * (std::max(LeadSeconds, 0.0f) / dt);
+    const float most = std::max(LeadMax, 0.0f), length = wanted.Magnitude();
+    if (length > most) wanted = wanted * (most / length);
+    const float ease = LeadEase > 0 ? 1 - std::exp(-dt / LeadEase) : 1;
+    m_Lead = m_Lead + (wanted - m_Lead) * ease;
 }
 
 Vector3 CameraFollower::KeepInRoom(const Vector3& goal, const Vector3 (&corners)[4], const Vector3& roomMin,

@@ -8,6 +8,8 @@
 // wherever the room is narrower than the picture. The player is never pushed
 // out of the picture for it: near a corner the camera goes only as far as he
 // stays well inside, and some of the world past the walls may show there.
+// While the player walks the camera looks a little ahead of him (Lead), the
+// lead growing and fading smoothly so turning or stopping never jerks it.
 #include "engine/scene3d/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -25,6 +27,16 @@ public:
     // on the floor (the camera then keeps its offset everywhere).
     Vector3 RoomMin{};
     Vector3 RoomMax{};
+    // Camera minus target as the level sets it; when left out (all zero) it
+    // is measured from where the scene puts the camera and the player.
+    Vector3 Offset{};
+    // How far ahead of a walking player the camera looks: LeadSeconds of his
+    // walk, at most LeadMax metres, eased in and out over LeadEase seconds.
+    float LeadSeconds = 0.35f;
+    float LeadMax = 2.5f;
+    float LeadEase = 0.6f;
+    // The lead now (world metres on the floor), and the one wanted.
+    const Vector3& CurrentLead() const { return m_Lead; }
 
     bool HasRoom() const { return RoomMax.x > RoomMin.x && RoomMax.z > RoomMin.z; }
     // Where a camera at `goal` looking along the four picture-corner
@@ -53,11 +65,15 @@ public:
     const char* TypeName() const override { return "CameraFollower"; }
     static void Reflect(FieldList<CameraFollower>& f) { 
         f("Target", &CameraFollower::Target)("T", &CameraFollower::T)("RoomMin", &CameraFollower::RoomMin)(
-            "RoomMax", &CameraFollower::RoomMax);
+            "RoomMax", &CameraFollower::RoomMax)("Offset", &CameraFollower::Offset)(
+            "LeadSeconds", &CameraFollower::LeadSeconds)("LeadMax", &CameraFollower::LeadMax)(
+            "LeadEase", &CameraFollower::LeadEase);
     }
 
 private:
     void MeasureDistance();
+    // Moves the lead toward where the target's walk of the last frame points.
+    void UpdateLead(const Vector3& targetPosition, float dt);
     // `goal` kept inside the room with this camera's view, as far as `shown`
     // stays well inside the picture; `goal` itself without a room.
     Vector3 InRoom(const Vector3& goal, const Vector3& shown);
@@ -66,6 +82,9 @@ private:
     Ref<Camera> m_Camera;
     float m_TargetView = 0;
     bool m_Measured = false;
+    Vector3 m_Lead{};
+    Vector3 m_LastTarget{};
+    bool m_HasLastTarget = false;
 };
 
 }  // namespace sk::game

@@ -188,3 +188,77 @@ TEST_F(CameraTest, FollowsAndFliesOnlyAsFarAsTheRoomAllowsButKeepsThePlayerInThe
     EXPECT_TRUE(follower->Guiding());
     EXPECT_NEAR(CamPos().x, stop, 1e-3f);
 }
+
+// Walking, the camera looks ahead of the player; it eases in, eases back when
+// he stops, turns without a jump, and the room still holds it at a wall.
+TEST_F(CameraTest, LooksAheadOfAWalkingPlayerAndSettlesWhenHeStops) {
+    cam->transform().SetRotation(Quaternion::Euler(52, 0, 0));
+    constexpr float kSpeed = 6;  // the player's walking speed, metres a second
+    const float wanted = std::min(kSpeed * follower->LeadSeconds, follower->LeadMax);
+    ASSERT_GT(wanted, 1.0f) << "a lead that shows";
+    auto walk = [&](Vector3 way, int frames, float* biggestStep = nullptr) {
+        for (int i = 0; i < frames; ++i) {
+            const Vector3 before = CamPos();
+            player->transform().SetPosition(player->transform().Position() + way * (kSpeed * kFrame));
+            w.Step(1, kFrame);
+            if (biggestStep) *biggestStep = std::max(*biggestStep, Vector3::Distance(before, CamPos()));
+        }
+    };
+    auto ahead = [&] { return CamPos() - follower->Distance - player->transform().Position(); };
+    follower->T = 1;  // the camera right at its goal: the lead is what moves it
+    player->transform().SetPosition({-6, 0, -2});
+    w.Step(2, kFrame);
+    EXPECT_NEAR(ahead().Magnitude(), 0, 1e-3f) << "standing: no lead";
+
+    walk({1, 0, 0}, 192);  // 3 s east
+    EXPECT_NEAR(ahead().x, wanted, 0.2f) << "east of the player";
+    EXPECT_NEAR(ahead().z, 0, 1e-3f);
+
+    // Turning round: the camera swings over to the other side, never faster
+    // than the player walks and the lead eases together.
+    float biggest = 0;
+    walk({-1, 0, 0}, 192, &biggest);
+    EXPECT_NEAR(ahead().x, -wanted, 0.2f) << "west of the player";
+    EXPECT_LT(biggest, (kSpeed + 2 * wanted / follower->LeadEase) * kFrame) << "no jump on turning";
+
+    // Stopping: it settles back on the player, smoothly.
+    const float was = ahead().x;
+    w.Step(4, kFrame);
+    EXPECT_LT(ahead().x, 0);
+    EXPECT_GT(ahead().x, was) << "eases back";
+    w.Step(250, kFrame);
+    EXPECT_NEAR(ahead().Magnitude(), 0, 0.02f) << "settled";
+
+    // Put somewhere else (a restart): no lead toward where he was put.
+    player->transform().SetPosition({5, 0, -2});
+    w.Step(1, kFrame);
+    EXPECT_NEAR(ahead().Magnitude(), 0, 0.02f);
+
+    // Walking east into the room's wall, the room holds the camera where it
+    // stops without a lead.
+    follower->RoomMin = {-16, 0, -13};
+    follower->RoomMax = {16, 3, 13};
+    player->transform().SetPosition({11, 0, -2});
+    w.Step(200, kFrame);
+    const float stop = CamPos().x;
+    player->transform().SetPosition({7, 0, -2});
+    w.Step(200, kFrame);
+    walk({1, 0, 0}, 43);  // back to x 11, walking
+    EXPECT_GT(follower->CurrentLead().x, 1.0f);
+    EXPECT_LE(CamPos().x, stop + 1e-3f);
+}
+
+TEST_F(CameraTest, TheOffsetAndTheLeadAreTheLevelsToGive) {
+    CameraFollower* f = cam->AddComponent<CameraFollower>();
+    f->Offset = {0, 9, -6};
+    f->LeadMax = 0;
+    f->Target = player;
+    f->Awake();
+    EXPECT_EQ(f->Distance, (Vector3{0, 9, -6})) << "the level's offset, not the scene's places";
+    follower->SetEnabled(false);
+    for (int i = 0; i < 64; ++i) {
+        player->transform().SetPosition(player->transform().Position() + Vector3{6 * kFrame, 0, 0});
+        w.Step(1, kFrame);
+    }
+    EXPECT_NEAR(f->CurrentLead().Magnitude(), 0, 1e-5f) << "no lead when the level gives none";
+}

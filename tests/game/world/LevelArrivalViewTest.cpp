@@ -18,6 +18,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/PlatformComponents.h"
 #include "engine/scene3d/Camera.h"
+#include "engine/scene3d/MeshRenderer.h"
 #include "game/GameComponents.h"
 #include "game/characters/CameraFollower.h"
 
@@ -125,19 +126,57 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelArrivalViewTest,
                                            Arrival{"level_6", kLaterLevel}, Arrival{"level_7", kLaterLevel}),
                          [](const ::testing::TestParamInfo<Arrival>& info) { return std::string(info.param.level); });
 
-// Walking level 1 up to its walls and corners, the follower stops the camera
-// short of showing the world past them, and the player stays in the picture.
-TEST(LevelWalkViewTest, NearTheWallsAndCornersOfLevelOneThePictureStaysInTheRoom) {
+namespace {
+
+// Every shape the level draws around and in its store (floor, walls and the
+// street outside), as boxes.
+std::vector<Bounds> DrawnGround(Scene& level) {
+    std::vector<Bounds> boxes;
+    GameObject* env = level.FindByPath("Environment");
+    if (!env) return boxes;
+    for (MeshRenderer* r : env->GetComponentsInChildren<MeshRenderer>()) {
+        if (r->Mesh != PrimitiveShape::Box) continue;
+        const Vector3 c = r->transform().Position(), half = r->transform().LossyScale() * 0.5f;
+        boxes.push_back({c - half, c + half});
+    }
+    return boxes;
+}
+
+// How many samples of the picture's grid (33 x 31) hit nothing the level
+// draws: the empty clear colour.
+int SamplesShowingNothing(const std::vector<Bounds>& drawn, const Camera& cam, std::string& first) {
+    int empty = 0;
+    for (int x = 0; x <= 1280; x += 40)
+        for (int y = 0; y <= 720; y += 24) {
+            Ray r = cam.ScreenPointToRay({static_cast<float>(x), static_cast<float>(y), 0});
+            bool hit = false;
+            for (const Bounds& b : drawn)
+                if (HitDistance(r, b) != std::numeric_limits<float>::infinity()) {
+                    hit = true;
+                    break;
+                }
+            if (!hit && !empty++) first = std::to_string(x) + ", " + std::to_string(y);
+        }
+    return empty;
+}
+
+// Walks a level's player to the corners and wall middles of its floor and a
+// few places of its own, runs the follower there, and checks that every
+// sample of the picture hits something the level draws (the store or the
+// street round it), and that the player is in the picture.
+void WalkTheWalls(const char* levelName, std::vector<std::pair<std::string, Vector3>> spots) {
     Log::SetConsoleEnabled(false);
     LogCapture log;
     Engine e;
     game::RegisterGameComponents();
-    Scene* level = test::LoadLevelScene(e, "level_1");
+    Scene* level = test::LoadLevelScene(e, levelName);
     ASSERT_NE(level, nullptr);
     GameObject* camObject = level->FindByPath("Main Camera");
     GameObject* player = level->FindByPath("Player");
+    GameObject* floor = level->FindByPath("Environment/Floor");
     ASSERT_NE(camObject, nullptr);
     ASSERT_NE(player, nullptr);
+    ASSERT_NE(floor, nullptr);
     Camera* cam = camObject->GetComponent<Camera>();
     auto* follower = camObject->GetComponent<game::CameraFollower>();
     ASSERT_NE(cam, nullptr);
@@ -146,26 +185,62 @@ TEST(LevelWalkViewTest, NearTheWallsAndCornersOfLevelOneThePictureStaysInTheRoom
     cam->ScreenWidth = 1280;
     cam->ScreenHeight = 720;
     follower->T = 1;
-    // Where the room is wide enough the picture stays inside it. In the
-    // corners the player comes first and some world shows; without the room
-    // the camera keeps its offset and 57 to 703 samples show it at these spots.
-    struct Spot {
-        const char* what;
-        Vector3 at;
-        int most;
-    };
-    const Spot spots[] = {
-        {"at the storage", {-11, 0, 6.8f}, 0},          {"at the till", {8, 0, -4.2f}, 0},
-        {"at the advert storage", {13, 0, -9}, 20},     {"by the east wall", {15.3f, 0, 0}, 60},
-        {"north-west corner", {-15.3f, 0, 12.3f}, 100}, {"north-east corner", {15.3f, 0, 12.3f}, 100},
-        {"south-east corner", {15.3f, 0, -12.3f}, 250}, {"south-west corner", {-15.3f, 0, -12.3f}, 250},
-    };
-    for (const Spot& spot : spots) {
-        player->transform().SetPosition(spot.at);
-        follower->LateUpdate();
-        ExpectNothingBeyondTheWalls(*level, *cam, spot.what, spot.most);
-        Vector3 s = cam->WorldToScreenPoint(spot.at + Vector3{0, 1.3f, 0});
-        EXPECT_TRUE(s.z > 0 && s.x >= 0 && s.x <= 1280 && s.y >= 0 && s.y <= 720)
-            << spot.what << ": the player is drawn at " << s.x << ", " << s.y;
+    const std::vector<Bounds> drawn = DrawnGround(*level);
+    // The player stands 0.7 m off the walls (his radius and a little).
+    const Vector3 half = floor->transform().LossyScale() * 0.5f - Vector3{0.7f, 0, 0.7f};
+    for (int sx = -1; sx <= 1; ++sx)
+        for (int sz = -1; sz <= 1; ++sz) {
+            if (!sx && !sz) continue;
+            spots.push_back({(sz < 0 ? std::string("south") : sz > 0 ? std::string("north") : std::string()) +
+                                 (sx < 0 ? "west" : sx > 0 ? "east" : "") + (sx && sz ? " corner" : " wall"),
+                             {sx * half.x, 0, sz * half.z}});
+        }
+    // The unlock views widen the picture as the store grows (each unlock's
+    // ChangeView holds the new view as a child's name): the widest too.
+    float widest = cam->FieldOfView;
+    std::vector<GameObject*> open;
+    for (const auto& root : level->RootObjects()) open.push_back(root.get());
+    while (!open.empty()) {
+        GameObject* go = open.back();
+        open.pop_back();
+        for (const auto& child : go->Children()) {
+            if (go->name() == "ChangeView") widest = std::max(widest, std::stof(child->name()));
+            open.push_back(child.get());
+        }
+    }
+    EXPECT_GT(widest, cam->FieldOfView) << "the level widens its view as it grows";
+    for (float view : {cam->FieldOfView, widest}) {
+        cam->FieldOfView = view;
+        for (const auto& [what, at] : spots) {
+            SCOPED_TRACE(std::string(levelName) + ", " + what + ", view " + std::to_string(static_cast<int>(view)));
+            player->transform().SetPosition(at);
+            follower->LateUpdate();
+            std::string first;
+            EXPECT_EQ(SamplesShowingNothing(drawn, *cam, first), 0) << "the first sample showing nothing at " << first;
+            Vector3 s = cam->WorldToScreenPoint(at + Vector3{0, 1.3f, 0});
+            EXPECT_TRUE(s.z > 0 && s.x >= 0 && s.x <= 1280 && s.y >= 0 && s.y <= 720)
+                << "the player is drawn at " << s.x << ", " << s.y;
+        }
     }
 }
+
+}  // namespace
+
+// Walking level 1 up to its walls and corners, the picture never shows the
+// empty clear colour: past the walls stands the street, and the player stays
+// in the picture. (Before the street, 41 to 209 of the 1023 samples hit
+// nothing by the east and west walls and in the corners.)
+TEST(LevelWalkViewTest, NearTheWallsAndCornersOfLevelOneThePictureShowsTheStoreOrTheStreet) {
+    WalkTheWalls("level_1", {{"at the storage", {-11, 0, 6.8f}},
+                             {"at the till", {8, 0, -4.2f}},
+                             {"at the advert storage", {13, 0, -9}},
+                             {"by the east wall", {15.3f, 0, 0}}});
+}
+
+class LevelWalkViewTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LevelWalkViewTest, NearTheWallsAndCornersThePictureShowsTheStoreOrTheStreet) { WalkTheWalls(GetParam(), {}); }
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelWalkViewTest,
+                         ::testing::Values("level_2", "level_3", "level_4", "level_5", "level_6", "level_7"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
