@@ -5,7 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
+#include "engine/scene3d/TextMesh.h"
+
+namespace sk {
+class Camera;
+}
+
 namespace sk::render {
+
+class Font;
+
+// World labels stay readable: at least this many pixels a line on a 720-line
+// screen (more on a taller one), however far away they stand.
+inline constexpr float kMinLabelPixels = 18;
 
 // A label's box on screen, in pixels, and its words.
 struct LabelBox {
@@ -17,6 +30,16 @@ struct LabelBox {
         return X0 < o.X1 + gap && o.X0 < X1 + gap && Y0 < o.Y1 + gap && o.Y0 < Y1 + gap;
     }
 };
+
+// How many screen pixels a label line `lineWorld` world units tall at `at`
+// takes before it is grown to the least height; 0 behind the camera.
+float LabelLinePixels(const Camera& camera, const Vector3& at, float lineWorld);
+// The least line height on this camera's screen.
+float LabelMinPixels(const Camera& camera);
+// Where the world pass draws a label of `text` (its lines `lineWorld` world
+// units tall, placed at `at` by `anchor`), grown to the least height.
+LabelBox WorldLabelBox(const Camera& camera, Font& font, const Vector3& at, const std::string& text, float lineWorld,
+                       TextAnchor anchor);
 
 // Which labels to draw, for boxes given nearest first: a label is dropped
 // when a nearer one that is drawn has the same words and lies less than

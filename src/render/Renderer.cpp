@@ -88,16 +88,6 @@ const Vector3 kDefaultSun = Vector3{0.35f, -1.0f, 0.55f}.Normalized();
 const Color kDefaultSunColor{0.75f, 0.72f, 0.68f, 1};
 const Color kDefaultAmbient{0.42f, 0.45f, 0.52f, 1};
 
-constexpr float kMinLabelPixels = 18;
-
-// How many screen pixels a label line `height` world units tall at `at` takes.
-float LabelPixels(const Camera& camera, const Vector3& at, float height) {
-    Vector3 p = camera.WorldToScreenPoint(at);
-    if (p.z <= 0) return 0;
-    Vector3 q = camera.WorldToScreenPoint(at + camera.transform().Up() * height);
-    return std::fabs(q.y - p.y);
-}
-
 // A shelf is heavy: it gives a little, not like a stack in the arms.
 constexpr SquashSettings kShelfSquash{0.28f, 0.05f};
 
@@ -455,26 +445,13 @@ void Renderer::DrawBillboards(const Camera& camera) {
     });
     // World labels stay readable: at least kMinLabelPixels tall on a
     // 720-line screen, drawn over a dark outline.
-    const float minPixels = kMinLabelPixels * camera.ScreenHeight / 720.0f;
+    const float minPixels = LabelMinPixels(camera);
     // Where each label lands on screen; of labels with the same words that
     // crowd there (VIPs queueing close together), only the nearest is drawn.
     m_LabelBoxes.assign(m_Texts.size(), {});
     for (size_t i = 0; i < m_Texts.size(); ++i) {
         const TextItem& t = m_Texts[m_Texts.size() - 1 - i];  // nearest first
-        LabelBox& r = m_LabelBoxes[i];
-        r.Words = &t.Text->Text;
-        float linePixels = LabelPixels(camera, t.Position, t.Text->CharacterSize * t.Scale);
-        r.OnScreen = linePixels > 0.5f;
-        if (!r.OnScreen) continue;
-        float grow = linePixels < minPixels ? minPixels / linePixels : 1.0f;
-        Vector2 pivot = TextAnchorPivot(t.Text->Anchor);
-        Vector2 size = font.Layout(t.Text->Text, pivot.x, nullptr);
-        float px = grow * linePixels / font.LineHeight();
-        Vector3 at = camera.WorldToScreenPoint(t.Position);
-        r.X0 = at.x - pivot.x * size.x * px;
-        r.X1 = r.X0 + size.x * px;
-        r.Y1 = at.y + pivot.y * size.y * px;  // screen y grows upward
-        r.Y0 = r.Y1 - size.y * px;
+        m_LabelBoxes[i] = WorldLabelBox(camera, font, t.Position, t.Text->Text, t.Text->CharacterSize * t.Scale, t.Text->Anchor);
     }
     // Closer than a line apart counts as one crowd.
     LabelsToDraw(m_LabelBoxes, minPixels * 1.2f, m_LabelDrawn);
@@ -489,7 +466,7 @@ void Renderer::DrawBillboards(const Camera& camera) {
         Vector2 size = font.Layout(t.Text->Text, pivot.x, &m_GlyphQuads);
         unsigned tex = m_Text.Sync();
         float lineWorld = t.Text->CharacterSize * t.Scale;
-        float linePixels = LabelPixels(camera, t.Position, lineWorld);
+        float linePixels = LabelLinePixels(camera, t.Position, lineWorld);
         if (linePixels <= 0.5f) continue;
         float grow = linePixels < minPixels ? minPixels / linePixels : 1.0f;
         float k = lineWorld * grow / font.LineHeight();
