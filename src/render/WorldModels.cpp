@@ -413,11 +413,11 @@ void ModelBatch::AddProp(PropKind kind, const Matrix4& w, const LevelPalette& pa
         case PropKind::Lamp: {
             // A street lamp: foot, pole, an arm toward -z (the street) and a lit head.
             const Color pole = Color::Hex(0x3d4450);
-            AddPart(S::Cylinder, w, {0, -0.48f, 0}, {0.9f, 0.04f, 0.9f}, pole);
-            AddPart(S::Cylinder, w, {0, 0, 0}, {0.3f, 1, 0.3f}, pole);
-            box({0, 0.48f, -0.6f}, {0.2f, 0.02f, 1.4f}, pole);
-            box({0, 0.46f, -1.2f}, {0.7f, 0.04f, 0.9f}, pole);
-            box({0, 0.44f, -1.2f}, {0.5f, 0.01f, 0.6f}, Color::Hex(0xfff3b0));
+            AddPart(S::Cylinder, w, {0, -0.47f, 0}, {1, 0.06f, 1}, pole);
+            AddPart(S::Cylinder, w, {0, 0, 0}, {0.5f, 1, 0.5f}, pole);
+            box({0, 0.48f, -0.7f}, {0.3f, 0.025f, 1.6f}, pole);
+            box({0, 0.46f, -1.4f}, {1.2f, 0.05f, 1.5f}, pole);
+            box({0, 0.43f, -1.4f}, {0.9f, 0.02f, 1.1f}, Color::Hex(0xfff3b0));
             break;
         }
         case PropKind::Planter: {

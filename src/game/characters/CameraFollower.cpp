@@ -93,12 +93,13 @@ Vector3 CameraFollower::InRoom(const Vector3& goal, const Vector3& shown) {
     const Vector3 kept = KeepInRoom(goal, corners, RoomMin, RoomMax);
     // What is followed comes first: where the room and the picture disagree,
     // the camera stops short of the room's edge so the player (or the place
-    // the guide shows) stays well inside the picture.
+    // the guide shows) stays well inside the picture, with the floor ahead of
+    // him in view whichever wall he walks to; past the walls the street shows.
     const Vector3 was = transform().Position(), player = shown + Vector3{0, 1.3f, 0};
     auto shows = [&](const Vector3& at) {
         transform().SetPosition(at);
         Vector3 v = camera->WorldToViewportPoint(player);
-        return v.z > 0 && v.x >= 0.12f && v.x <= 0.88f && v.y >= 0.15f && v.y <= 0.88f;
+        return v.z > 0 && v.x >= 0.2f && v.x <= 0.8f && v.y >= 0.3f && v.y <= 0.8f;
     };
     Vector3 best = kept;
     if (!shows(kept)) {
