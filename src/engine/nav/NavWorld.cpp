@@ -44,6 +44,16 @@ constexpr float kHeadway = 0.05f;
 float CollisionRange(float radius) { return std::max(0.75f, radius * 4.0f); }
 // Far agents of a big crowd only keep apart from those right beside them.
 float CoarseCollisionRange(float radius) { return std::max(0.5f, radius * 2.5f); }
+// Nobody this near: a member walks its path without the avoidance search.
+// Its avoidance range, and the way two members walking at each other close
+// in a step or two.
+float LonerRange(float radius) { return CollisionRange(radius) + 0.5f; }
+// How far a member may have walked since the crowd's grid placed it.
+constexpr float kGridSlack = 0.25f;
+// Members the grid is asked for around one; more count as company.
+constexpr int kLonerCandidates = 4;
+// Up to this many members, each is looked at instead of asking the grid.
+constexpr size_t kLookOverAll = 32;
 
 // The crowd's two avoidance settings: the full one, and the coarse one of
 // agents far from the player (one ring of samples, searched once).
@@ -273,6 +283,8 @@ void NavWorld::RebuildCrowd() {
     dtFreeNavMeshQuery(m_Query);
     m_Query = nullptr;
     for (NavAgent* a : m_Agents) a->m_CrowdIndex = -1;
+    m_Active.clear();
+    m_Joined.clear();
     if (!m_Mesh) return;
 
     m_Query = dtAllocNavMeshQuery();
@@ -378,6 +390,7 @@ bool NavWorld::Join(NavAgent& agent) {
     int idx = m_Crowd->addAgent(pos, &p);
     if (idx < 0) return false;
     agent.m_CrowdIndex = idx;
+    m_Joined.push_back(m_Crowd->getEditableAgent(idx));
     agent.m_JoinWarned = false;
     agent.m_StalledTime = 0;
     agent.m_NearestSoFar = -1;
@@ -436,17 +449,35 @@ bool NavWorld::RequestMove(NavAgent& agent, const Vector3& target) {
     return true;
 }
 
-bool NavWorld::Alone(int index, const dtCrowdAgent& ag) const {
-    // The crowd's own grid of the members, as of the last step.
+bool NavWorld::Alone(const dtCrowdAgent& ag) const {
+    const float r = LonerRange(ag.params.radius);
+    auto near = [&](const dtCrowdAgent* other) {
+        if (other == &ag || !other->active) return false;
+        const float dx = other->npos[0] - ag.npos[0], dz = other->npos[2] - ag.npos[2];
+        return dx * dx + dz * dz <= r * r;
+    };
+    // Those who joined since the last step are not in the crowd's grid yet.
+    for (const dtCrowdAgent* other : m_Joined)
+        if (near(other)) return false;
+    // A small crowd is looked over member by member.
+    if (m_Active.size() <= kLookOverAll) {
+        for (const dtCrowdAgent* other : m_Active)
+            if (near(other)) return false;
+        return true;
+    }
+    // The grid gives who may be near, where they stood when the last step
+    // began (they have walked a step at most since); where they stand now tells.
     const dtProximityGrid* grid = m_Crowd->getGrid();
-    if (!grid || m_StepCount <= 1) return false;
-    // Its avoidance range, and the way two members walking at each other
-    // close in a step or two.
-    const float r = CollisionRange(ag.params.radius) + 0.5f;
-    unsigned short ids[2];
-    int n = grid->queryItems(ag.npos[0] - r, ag.npos[2] - r, ag.npos[0] + r, ag.npos[2] + r, ids, 2);
-    for (int i = 0; i < n; ++i)
-        if (ids[i] != index) return false;
+    if (!grid) return false;
+    const float q = r + kGridSlack;
+    unsigned short ids[kLonerCandidates];
+    const int n = grid->queryItems(ag.npos[0] - q, ag.npos[2] - q, ag.npos[0] + q, ag.npos[2] + q, ids,
+                                   kLonerCandidates);
+    if (n >= kLonerCandidates) return false;
+    for (int i = 0; i < n; ++i) {
+        if (ids[i] >= m_Active.size()) return false;
+        if (near(m_Active[ids[i]])) return false;
+    }
     return true;
 }
 
@@ -480,7 +511,7 @@ void NavWorld::PushParameters(NavAgent& agent, bool coarse) {
     // With nobody within its avoidance range (and a step's walk) there is
     // nobody to steer round before the next step: the way along the path is already clear of
     // walls, and the search would only choose it again.
-    if (speed <= 0 || ((flags & DT_CROWD_OBSTACLE_AVOIDANCE) && Alone(agent.m_CrowdIndex, *ag)))
+    if (speed <= 0 || ((flags & DT_CROWD_OBSTACLE_AVOIDANCE) && Alone(*ag)))
         flags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
     if (p.maxSpeed == speed && p.maxAcceleration == agent.Acceleration && p.radius == radius &&
         p.height == agent.Height && p.updateFlags == flags && p.obstacleAvoidanceType == avoidance)
@@ -598,6 +629,10 @@ void NavWorld::Step(float dt) {
     m_CoarseAgents = static_cast<int>(m_ByDistance.size() - careful);
     for (size_t i = 0; i < m_ByDistance.size(); ++i) PushParameters(*m_ByDistance[i].second, i >= careful);
     m_Crowd->update(dt, nullptr);
+    // The members in the order the crowd's grid numbers them now.
+    m_Active.resize(static_cast<size_t>(m_Capacity));
+    m_Active.resize(static_cast<size_t>(m_Crowd->getActiveAgents(m_Active.data(), m_Capacity)));
+    m_Joined.clear();
     for (NavAgent* a : m_Agents)
         if (a->m_CrowdIndex >= 0) WriteBack(*a, dt);
 }

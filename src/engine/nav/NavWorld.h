@@ -152,8 +152,12 @@ private:
     bool Join(NavAgent& agent);
     void Leave(NavAgent& agent);
     void PushParameters(NavAgent& agent, bool coarse);
-    // Nobody else of the crowd near enough to need steering round.
-    bool Alone(int index, const dtCrowdAgent& ag) const;
+    // Nobody else of the crowd stands near enough to need steering round.
+    bool Alone(const dtCrowdAgent& ag) const;
+    // The crowd's members in its own order (that of its grid) as of its last
+    // step, and those who joined since.
+    std::vector<dtCrowdAgent*> m_Active;
+    std::vector<const dtCrowdAgent*> m_Joined;
     void WriteBack(NavAgent& agent, float dt);
     void AdoptEnabledAgents(Engine& engine);
     // The bake of `input`, or the stored mesh of it when the cache has one.
