@@ -1,6 +1,8 @@
 #include "app/LevelChecks.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -40,6 +42,99 @@ bool HasTiers(const UpgradeConfig& u) {
     if (t == "CustomerSpeed") return !u.CustomerSpeedConfig.empty();
     if (t == "VipTips") return !u.VipTipsConfig.empty();
     return true;
+}
+
+using ErrorAt = std::function<void(const std::string& where, const std::string& what)>;
+
+// One tier of a family as the panels see it: what it costs, the value it
+// grants, and where its price stands in the file.
+struct PricedTier {
+    int64_t Price;
+    double Value;
+    std::string Where;
+};
+
+template <class T, class Value>
+std::vector<PricedTier> Priced(const std::vector<T>& tiers, const std::string& where, Value value) {
+    std::vector<PricedTier> out;
+    for (size_t i = 0; i < tiers.size(); ++i)
+        out.push_back({static_cast<int64_t>(tiers[i].Price), static_cast<double>(value(tiers[i])),
+                       fmt::format("{0}[{1}].Price", where, i)});
+    return out;
+}
+
+double Smallest(const std::vector<PricedTier>& tiers) {
+    double v = tiers.empty() ? 0 : tiers.front().Value;
+    for (const PricedTier& t : tiers) v = std::min(v, t.Value);
+    return v;
+}
+double Largest(const std::vector<PricedTier>& tiers) {
+    double v = tiers.empty() ? 0 : tiers.front().Value;
+    for (const PricedTier& t : tiers) v = std::max(v, t.Value);
+    return v;
+}
+
+// A family's tiers cost money, except the one a level starts with: that one
+// is never offered, so it may be priced 0. A panel offers every other tier
+// on the way up (or down, for intervals), and a 0 there would show "0" and
+// sell it for nothing; a price below 0 would pay the player for buying.
+void CheckTierPrices(const std::string& family, const std::vector<PricedTier>& tiers, double start, bool upward,
+                     const ErrorAt& error) {
+    for (const PricedTier& t : tiers) {
+        const bool offered = upward ? t.Value > start : t.Value < start;
+        if (t.Price < 0)
+            error(t.Where, fmt::format("the \"{0}\" tier of {1} costs {2}; a price is never below 0", family, t.Value, t.Price));
+        else if (t.Price == 0 && offered)
+            error(t.Where, fmt::format("the \"{0}\" tier of {1} is offered for sale at 0; only the starting tier ({2}) may be free",
+                                       family, t.Value, start));
+    }
+}
+
+// Every family's tiers against the value the level starts it at.
+void CheckUpgradePrices(const UpgradeConfig& u, const std::string& where, const ErrorAt& error) {
+    const std::string& t = u.UpgradeType;
+    auto capacity = [](const CapacityConfig& c) { return c.Capacity; };
+    auto speed = [](const SpeedConfig& c) { return c.Speed; };
+    auto amount = [](const TipsConfig& c) { return c.Amount; };
+    auto fromSmallest = [&](const std::vector<PricedTier>& tiers) { CheckTierPrices(t, tiers, Smallest(tiers), true, error); };
+    if (t == "Storage") {
+        // The storage starts at its slowest interval; each tier is shorter.
+        auto tiers = Priced(u.StorageConfig.ChargeSpeedList, where + ".StorageConfig.ChargeSpeedList",
+                            [](const ChargeLevel& c) { return c.Speed; });
+        CheckTierPrices(t, tiers, Largest(tiers), false, error);
+    } else if (t == "PlayerCapacity") {
+        fromSmallest(Priced(u.PlayerCapacityConfig, where + ".PlayerCapacityConfig", capacity));
+    } else if (t == "AssistantCapacity") {
+        fromSmallest(Priced(u.AssistantCapacityConfig, where + ".AssistantCapacityConfig", capacity));
+    } else if (t == "AssistantSpeed") {
+        fromSmallest(Priced(u.AssistantSpeedConfig, where + ".AssistantSpeedConfig", speed));
+    } else if (t == "CustomerCapacity") {
+        fromSmallest(Priced(u.CustomerCapacityConfig, where + ".CustomerCapacityConfig", capacity));
+    } else if (t == "CustomerSpeed") {
+        fromSmallest(Priced(u.CustomerSpeedConfig, where + ".CustomerSpeedConfig", speed));
+    } else if (t == "VipTips") {
+        // A tip of 0 is never offered either.
+        auto tiers = Priced(u.VipTipsConfig, where + ".VipTipsConfig", amount);
+        CheckTierPrices(t, tiers, std::max(0.0, Smallest(tiers)), true, error);
+    } else if (t == "ExtraMoney") {
+        // A level starts without extra money.
+        CheckTierPrices(t, Priced(u.ExtraMoneyConfig, where + ".ExtraMoneyConfig", amount), 0, true, error);
+    } else if (t == "VipCount") {
+        // A level starts without VIPs: the first one is bought like the rest.
+        CheckTierPrices(t, Priced(u.VipCountConfig, where + ".VipCountConfig", [](const VipCountConfig& c) { return c.Count; }),
+                        0, true, error);
+    } else if (t == "VendingMachineUpgrade") {
+        // A machine's capacity grows from the smallest; its interval shortens from the largest.
+        auto all = Priced(u.VendingMachineUpgradeConfig, where + ".VendingMachineUpgradeConfig",
+                          [](const VendingMachineUpgradeConfig& c) { return c.Value; });
+        for (const char* kind : {"Capacity", "Speed"}) {
+            std::vector<PricedTier> tiers;
+            for (size_t i = 0; i < all.size(); ++i)
+                if (u.VendingMachineUpgradeConfig[i].UpgradeType == kind) tiers.push_back(all[i]);
+            const bool grows = std::string(kind) == "Capacity";
+            CheckTierPrices(t + " " + kind, tiers, grows ? Smallest(tiers) : Largest(tiers), grows, error);
+        }
+    }
 }
 
 }  // namespace
@@ -118,6 +213,7 @@ std::vector<std::string> CheckLevelPlay(const Scene& scene, const std::string& f
         if (u.UpgradeType == "Assistant1") claim(u.AssistantConfig1.Id, where + ".AssistantConfig1.Id");
         if (u.UpgradeType == "Assistant2") claim(u.AssistantConfig2.Id, where + ".AssistantConfig2.Id");
         if (u.UpgradeType == "Assistant3") claim(u.AssistantConfig3.Id, where + ".AssistantConfig3.Id");
+        CheckUpgradePrices(u, where, error);
     }
     for (MoneyPileComponent* pile : AllOf<MoneyPileComponent>(scene))
         if (pile->Id != 0) claim(pile->Id, " (money pickup " + pile->gameObject().Path() + ")");

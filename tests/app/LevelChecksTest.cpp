@@ -115,6 +115,33 @@ TEST(LevelChecks, WhatWouldOnlyBreakInPlayIsReported) {
          "function id 26 is used twice"},
         {"a scene that names another level", 5, [](json& d) { StoreWorld(d)["Level"] = 4; },
          "the scene of level 5 says it is level 4"},
+        // The panels would show these items priced 0 and give them away.
+        {"the first VIP for sale at 0 (a level starts without VIPs)", 1,
+         [](json& d) {
+             for (json& u : StoreWorld(d)["UpgradeList"])
+                 if (u["UpgradeType"] == "VipCount") u["VipCountConfig"][0]["Price"] = 0;
+         },
+         "VipCountConfig[0].Price: the \"VipCount\" tier of 1 is offered for sale at 0"},
+        {"a shorter storage interval for sale at 0", 3,
+         [](json& d) {
+             for (json& u : StoreWorld(d)["UpgradeList"])
+                 if (u["UpgradeType"] == "Storage") u["StorageConfig"]["ChargeSpeedList"][2]["Price"] = 0;
+         },
+         "ChargeSpeedList[2].Price: the \"Storage\" tier of 0.25 is offered for sale at 0; only the starting tier (0.5)"},
+        {"a vending machine interval for sale at 0", 2,
+         [](json& d) {
+             for (json& u : StoreWorld(d)["UpgradeList"])
+                 if (u["UpgradeType"] == "VendingMachineUpgrade")
+                     for (json& tier : u["VendingMachineUpgradeConfig"])
+                         if (tier["UpgradeType"] == "Speed" && tier["Value"] == 1) tier["Price"] = 0;
+         },
+         "the \"VendingMachineUpgrade Speed\" tier of 1 is offered for sale at 0"},
+        {"extra money that pays the player to buy it", 6,
+         [](json& d) {
+             for (json& u : StoreWorld(d)["UpgradeList"])
+                 if (u["UpgradeType"] == "ExtraMoney") u["ExtraMoneyConfig"][1]["Price"] = -50;
+         },
+         "ExtraMoneyConfig[1].Price: the \"ExtraMoney\" tier of 40 costs -50; a price is never below 0"},
     };
     Log::SetConsoleEnabled(false);
     for (const Case& c : cases) {
