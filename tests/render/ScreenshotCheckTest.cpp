@@ -256,11 +256,11 @@ TEST(ScreenshotCheck, UpgradePanelAbilitiesShowTheirPriceAndTheVideoWhileTooDear
 
 TEST(ScreenshotCheck, CustomersPanelItemsShowTheirPriceAndTheVideoWhileTooDearAndLeaveThePurseFree) {
     if (!HasDisplay()) GTEST_SKIP() << "no display; run under xvfb-run -a";
-    // 100 in the purse: more VIPs costs nothing on level 1, the tips and the
-    // extra money 300 each.
+    // 100 in the purse: on level 1 the first VIP costs 150, the tips and the
+    // extra money 300 each, all too dear.
     Picture pic = Play("vip_panel", PanelScript(100, "vip_zone", "[1]"), 800);
     ASSERT_EQ(pic.w, 1280);
-    CheckItems(pic, {CardItem("more VIPs", 370, false), CardItem("VIP tips", 480, true), CardItem("extra money", 590, true)});
+    CheckItems(pic, {CardItem("more VIPs", 370, true), CardItem("VIP tips", 480, true), CardItem("extra money", 590, true)});
     EXPECT_EQ(PixelsOverThePurse(pic), 0) << "the customers panel covers the purse";
 }
 
