@@ -107,8 +107,11 @@ TEST(NearWallShot, TheFrontWallNeverHidesThePlayer) {
     auto* camera = cameraObject->AddComponent<Camera>();
     for (const json& c : (*cameraJson)["components"])
         if (c.value("type", "") == "Camera") camera->FieldOfView = c.value("FieldOfView", camera->FieldOfView);
-    // The follower keeps the camera at the scene's camera-minus-player offset.
-    const Vector3 offset = cameraObject->transform().Position() - player->transform().Position();
+    // The follower keeps the camera at the level's offset (or, given none, the
+    // scene's camera-minus-player).
+    Vector3 offset = cameraObject->transform().Position() - player->transform().Position();
+    for (const json& c : (*cameraJson)["components"])
+        if (c.value("type", "") == "CameraFollower" && c.contains("Offset")) offset = Vec(c["Offset"], offset);
 
     auto shot = [&](const char* name) {
         engine.Frame(0.016f);

@@ -28,10 +28,33 @@ void CameraFollower::LateUpdate() {
     // A target given after creation is measured the first time it is seen.
     MeasureDistance();
     const Vector3 at = target->transform().Position();
-    UpdateLead(at, Engine::Get().clock().DeltaTime());
+    const float dt = Engine::Get().clock().DeltaTime();
+    if (!m_HoldChecked) {
+        m_HoldChecked = true;
+        m_Holding = HoldStartView;
+        m_HoldFrom = at;
+    }
+    if (m_Holding) {
+        // A step away from where he was first seen ends the overview.
+        Vector3 away = at - m_HoldFrom;
+        away.y = 0;
+        m_LastTarget = at;
+        m_HasLastTarget = true;
+        if (away.Magnitude() < 0.3f) return;
+        m_Holding = false;
+        m_Gliding = true;
+    }
+    UpdateLead(at, dt);
     Vector3 position = transform().Position();
     Vector3 goal = InRoom(at + m_Lead + Distance, at);
-    transform().SetPosition(position + (goal - position) * Mathf::Clamp01(T));
+    float share = Mathf::Clamp01(T);
+    if (m_Gliding) {
+        // Eased by time, not by frame, so the overview glides in; a move made
+        // by code with no time passing follows at once.
+        if (dt > 0) share = std::min(share, 1 - std::exp(-dt / StartGlideSeconds));
+        if (Vector3::Distance(goal, position) < 0.05f) m_Gliding = false;
+    }
+    transform().SetPosition(position + (goal - position) * share);
 }
 
 void CameraFollower::UpdateLead(const Vector3& at, float dt) {
@@ -117,6 +140,9 @@ Vector3 CameraFollower::InRoom(const Vector3& goal, const Vector3& shown) {
 void CameraFollower::SetGuideTarget(Transform* target) {
     if (!target) return;
     m_Guide = true;
+    m_Holding = false;
+    m_Gliding = false;
+    m_HoldChecked = true;
     Sequence flight = Tweens::NewSequence();
     flight.Append(DOMove(transform(), InRoom(target->Position() + Distance, target->Position()), GuideFlightSeconds));
     flight.AppendInterval(GuideHoldSeconds);

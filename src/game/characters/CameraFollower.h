@@ -35,8 +35,15 @@ public:
     float LeadSeconds = 0.35f;
     float LeadMax = 2.5f;
     float LeadEase = 0.6f;
-    // The lead now (world metres on the floor), and the one wanted.
+    // The lead now (world metres on the floor).
     const Vector3& CurrentLead() const { return m_Lead; }
+    // The level opens on the camera's scene place (an overview), held until
+    // the player first steps away or a guide flight starts; the camera then
+    // glides in to its offset (Offset gives the offset then, as the scene
+    // places are the overview's).
+    bool HoldStartView = false;
+    bool HoldingStartView() const { return m_Holding; }
+    static constexpr float StartGlideSeconds = 0.25f;  // the glide's time constant
 
     bool HasRoom() const { return RoomMax.x > RoomMin.x && RoomMax.z > RoomMin.z; }
     // Where a camera at `goal` looking along the four picture-corner
@@ -67,7 +74,7 @@ public:
         f("Target", &CameraFollower::Target)("T", &CameraFollower::T)("RoomMin", &CameraFollower::RoomMin)(
             "RoomMax", &CameraFollower::RoomMax)("Offset", &CameraFollower::Offset)(
             "LeadSeconds", &CameraFollower::LeadSeconds)("LeadMax", &CameraFollower::LeadMax)(
-            "LeadEase", &CameraFollower::LeadEase);
+            "LeadEase", &CameraFollower::LeadEase)("HoldStartView", &CameraFollower::HoldStartView);
     }
 
 private:
@@ -83,6 +90,8 @@ private:
     float m_TargetView = 0;
     bool m_Measured = false;
     Vector3 m_Lead{};
+    bool m_Holding = false, m_Gliding = false, m_HoldChecked = false;
+    Vector3 m_HoldFrom{};
     Vector3 m_LastTarget{};
     bool m_HasLastTarget = false;
 };

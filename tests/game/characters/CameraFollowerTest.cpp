@@ -262,3 +262,39 @@ TEST_F(CameraTest, TheOffsetAndTheLeadAreTheLevelsToGive) {
     }
     EXPECT_NEAR(f->CurrentLead().Magnitude(), 0, 1e-5f) << "no lead when the level gives none";
 }
+
+// A level may open on an overview: the camera holds its scene place until the
+// player steps off, then glides (not jumps) in to its offset.
+TEST_F(CameraTest, HoldsTheOpeningOverviewUntilThePlayerStepsOffThenGlidesIn) {
+    follower->HoldStartView = true;
+    const Vector3 overview = CamPos();
+    follower->Distance = {0, 9, -6};  // nearer than the overview, as a level's Offset gives it
+    w.Step(30, kFrame);
+    EXPECT_TRUE(follower->HoldingStartView());
+    EXPECT_EQ(CamPos(), overview) << "held while he stands";
+    player->transform().SetPosition({0.2f, 0, 0});
+    w.Step(5, kFrame);
+    EXPECT_EQ(CamPos(), overview) << "a shuffle is not a step";
+    player->transform().SetPosition({1, 0, 0});
+    w.Step(1, kFrame);
+    EXPECT_FALSE(follower->HoldingStartView());
+    const Vector3 goal = player->transform().Position() + follower->Distance;
+    const float first = Vector3::Distance(overview, CamPos()), whole = Vector3::Distance(overview, goal);
+    EXPECT_GT(first, 0.0f) << "it moves";
+    EXPECT_LT(first, whole * 0.1f) << "it glides rather than jumps half way";
+    w.Step(128, kFrame);
+    EXPECT_NEAR(Vector3::Distance(CamPos(), goal), 0, 0.05f) << "in at its offset after two seconds";
+
+    // A guide flight ends the overview at once, too.
+    CameraFollower* f = cam->AddComponent<CameraFollower>();
+    f->HoldStartView = true;
+    f->Target = player;
+    f->Awake();
+    follower->SetEnabled(false);
+    w.Step(1, kFrame);
+    EXPECT_TRUE(f->HoldingStartView());
+    GameObject* spot = s.CreateGameObject("Till");
+    spot->transform().SetPosition({10, 0, 0});
+    f->SetGuideTarget(&spot->transform());
+    EXPECT_FALSE(f->HoldingStartView());
+}

@@ -115,12 +115,12 @@ TEST_P(LevelArrivalViewTest, ThePlayerAndTheFirstPlacesAreInViewAndNothingBeyond
 }
 
 // Levels 2 to 7 are arrived in with no guide, so the till is in the first
-// picture. Level 1 opens with the new-player guide, which flies the camera to
-// the till itself; its start shows the first shelf and the storage, the first
-// place the guide sends a player to.
+// picture. Level 1 opens with the new-player guide pointing at the till, on an
+// overview the camera holds until the player steps off: the till, the first
+// shelf and the storage are all in it.
 const std::vector<const char*> kLaterLevel = {"Player", "Store/Checkstand", "Store/Shelf_1"};
 INSTANTIATE_TEST_SUITE_P(Levels, LevelArrivalViewTest,
-                         ::testing::Values(Arrival{"level_1", {"Player", "Store/Shelf_1", "Store/Storage"}},
+                         ::testing::Values(Arrival{"level_1", {"Player", "Store/Shelf_1", "Store/Storage", "Store/Checkstand"}},
                                            Arrival{"level_2", kLaterLevel}, Arrival{"level_3", kLaterLevel},
                                            Arrival{"level_4", kLaterLevel}, Arrival{"level_5", kLaterLevel},
                                            Arrival{"level_6", kLaterLevel}, Arrival{"level_7", kLaterLevel}),
