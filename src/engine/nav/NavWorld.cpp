@@ -505,6 +505,13 @@ void NavWorld::PushParameters(NavAgent& agent, bool coarse) {
         // Shortcuts in turn: each far agent on its own eighth of the steps.
         if ((m_StepCount + agent.m_CrowdIndex) % kCoarseShortcutEvery == 0) flags |= DT_CROWD_OPTIMIZE_VIS;
     }
+    // Walking straight at the end of its path (its one corner the end, as of
+    // the last step), a figure has no shortcut to find: the way to the end is
+    // already in view along the corridor, and the search would find that
+    // same way again.
+    if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->ncorners == 1 &&
+        (ag->cornerFlags[0] & DT_STRAIGHTPATH_END))
+        flags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
     // Held at no speed (stopped, waiting in a queue, or braked to rest) the
     // avoidance search can only choose standing still: skip it. Pushing
     // apart from others who come too close still happens.
