@@ -134,7 +134,7 @@ void CustomerGotoCheckstandState::OnEnter(CustomerFsm& fsm) {
         std::vector<const ActivityConfig*> desks;
         for (auto& a : world->Activities())
             if (a.ActivityType == "Checkstand") desks.push_back(&a);
-        if (auto pick = Extensions::Random(desks)) Checkstand = (*pick)->CheckstandConfig.OperatePosition;
+        if (auto pick = Extensions::Random(desks)) Checkstand = (*pick)->CheckstandConfig.WaitingPoint();
     }
     c.Move();
     ReleaseShelf(c);

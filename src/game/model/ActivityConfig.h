@@ -13,11 +13,19 @@
 namespace sk::game {
 
 struct CheckstandConfig {
+    // Where the cashier or the player stands to serve (the desk's marked spot).
     Ref<GameObject> OperatePosition;
     Ref<GameObject> MoneyPileOnDesk;
+    // Where customers wait to pay: across the desk from the one serving, so
+    // they never stand on the spot the player must reach. Without it they
+    // wait at the operating point.
+    Ref<GameObject> QueuePosition;
     static void Reflect(FieldList<CheckstandConfig>& f) {
-        f("OperatePosition", &CheckstandConfig::OperatePosition)("MoneyPileOnDesk", &CheckstandConfig::MoneyPileOnDesk);
+        f("OperatePosition", &CheckstandConfig::OperatePosition)("MoneyPileOnDesk", &CheckstandConfig::MoneyPileOnDesk)(
+            "QueuePosition", &CheckstandConfig::QueuePosition);
     }
+    // The point a customer walks to before paying.
+    GameObject* WaitingPoint() const { return QueuePosition ? QueuePosition.Get() : OperatePosition.Get(); }
 };
 
 struct ShelfConfig : ActivityItemBase {
