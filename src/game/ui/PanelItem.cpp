@@ -46,7 +46,13 @@ bool Shown(const Button* button, const char* name) {
 std::string PanelItem::Line(const Lookup& lookup, const std::string& doesKey, const std::string& current,
                             const std::optional<std::string>& next, bool hired) {
     if (hired) return lookup("UI.Upgrade.Hired");
-    return Fill(lookup(next ? doesKey : std::string("UI.Upgrade.Max")), current, next.value_or(""));
+    const std::string does = lookup(doesKey);
+    if (next) return Fill(does, current, *next);
+    // At the top the item keeps its own words and unit, with its value now
+    // ("Every 1s (max)", not a bare "Max 1"): the part before " > ".
+    const size_t arrow = does.find(" > ");
+    const std::string now = Fill(arrow == std::string::npos ? does : does.substr(0, arrow), current, current);
+    return Fill(lookup("UI.Upgrade.Max"), now, "");
 }
 
 std::string PanelItem::Number(double value) { return fmt::format("{:g}", value); }

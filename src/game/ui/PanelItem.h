@@ -1,7 +1,7 @@
 #pragma once
 // How an item of an upgrade panel looks, the same on every panel:
 // - its line says what it does, with the value now and the one it buys
-//   ("Carry 6 > 10"), "Hired" once hired, "Max 14" when nothing is left;
+//   ("Carry 6 > 10"), "Hired" once hired, "Carry 14 (max)" when nothing is left;
 // - an item the purse cannot pay is greyed (its "TooDear" child covers the
 //   button's colour under the coin and the price), and its "VideoButton"
 //   mark shows beside the price only when a video offers the item instead.
@@ -22,7 +22,8 @@ struct PanelItem {
 
     // The line under an item's caption. `doesKey` names what the item does,
     // written with {0} for the value now and {1} for the value it buys; a
-    // hired item reads "Hired", a family with nothing left "Max {0}".
+    // hired item reads "Hired", a family with nothing left its words for the
+    // value now in the "UI.Upgrade.Max" format ("Carry 14 (max)").
     // `lookup` turns a text key into the player's language.
     static std::string Line(const Lookup& lookup, const std::string& doesKey, const std::string& current,
                             const std::optional<std::string>& next, bool hired);
@@ -36,7 +37,7 @@ struct PanelItem {
     static void ShowLine(Button* button, const std::string& text);
     // The line of a hire item: what it does, or "Hired".
     static void ShowHire(Button* button, const std::string& doesKey, bool hired);
-    // The line of a level item: "{now} > {next}", or "Max {now}" without a next tier.
+    // The line of a level item: "{now} > {next}", or "{now} (max)" without a next tier.
     static void ShowLevel(Button* button, const std::string& doesKey, double now, std::optional<double> next);
 
     // Greys the item while it is too dear and shows its video mark then, if

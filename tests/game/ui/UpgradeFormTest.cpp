@@ -343,7 +343,9 @@ TEST(BackKey, WithoutAHostItClosesTheTopmostPanelAndInsideOneItIsTheHostsToDecid
 TEST(PanelItemLine, SaysWhatItDoesNowAndNextOrThatItIsDone) {
     const auto lookup = [](const std::string& key) -> std::string {
         if (key == "UI.Upgrade.Hired") return "Hired";
-        if (key == "UI.Upgrade.Max") return "Max {0}";
+        if (key == "UI.Upgrade.Max") return "{0} (max)";
+        if (key == "Interval") return "Every {0}s > {1}s";
+        if (key == "Plain") return "Level {0}";
         if (key == "Carry") return "Carry {0} > {1}";
         if (key == "Twice") return "{0}/{0} > {1}/{1}";
         return "Works the till";
@@ -354,7 +356,10 @@ TEST(PanelItemLine, SaysWhatItDoesNowAndNextOrThatItIsDone) {
         bool hired;
         std::string shown;
     };
-    for (const Case& c : {Case{"Carry", "6", "10", false, "Carry 6 > 10"}, Case{"Carry", "14", std::nullopt, false, "Max 14"},
+    for (const Case& c : {Case{"Carry", "6", "10", false, "Carry 6 > 10"}, Case{"Carry", "14", std::nullopt, false, "Carry 14 (max)"},
+                          // at the top an item keeps its words and unit
+                          Case{"Interval", "1", std::nullopt, false, "Every 1s (max)"},
+                          Case{"Twice", "3", std::nullopt, false, "3/3 (max)"}, Case{"Plain", "4", std::nullopt, false, "Level 4 (max)"},
                           Case{"Till", "", "", false, "Works the till"}, Case{"Till", "", "", true, "Hired"},
                           // hired wins over a value left to buy
                           Case{"Carry", "6", "10", true, "Hired"},
@@ -380,7 +385,7 @@ TEST(UpgradePanel, EveryItemSaysWhatItDoesAndWhenItIsDone) {
     check({{f->CashierButton.Get(), "Works the till"},
            {f->Assistant1Button.Get(), "Stocks shelves"},
            {f->Assistant4VideoButton.Get(), "Stocks shelves"},
-           {f->UpgradeCapacityButton.Get(), "Max 14"},
+           {f->UpgradeCapacityButton.Get(), "Carry 14 (max)"},
            {f->UpgradeChargeSpeedButton.Get(), "Pick-up 0.5s > 0.35s"},
            {f->UpgradeAssistantSpeedButton.Get(), "Speed 2.5 > 3.5"},
            {f->UpgradeAssistantCapacityButton.Get(), "Carry 3 > 5"}});

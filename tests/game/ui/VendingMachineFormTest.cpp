@@ -192,7 +192,7 @@ TEST(VendingMachineForm, EachItemSaysWhatItDoesNowAndNextAndMaxOnceAtTheTop) {
         Text* text = info ? info->gameObject().GetComponent<Text>() : nullptr;
         return text && info->gameObject().ActiveSelf() ? text->Value : "<no Info line>";
     };
-    EXPECT_EQ(line(m.form->UpgradeStockButton.Get()), "Max 300");
+    EXPECT_EQ(line(m.form->UpgradeStockButton.Get()), "Holds 300 (max)");
     EXPECT_EQ(line(m.form->UpgradeSpeedButton.Get()), "Every 5s > 4s");
     // 60 with 49 in the purse: greyed, with the video that offers it instead.
     EXPECT_TRUE(PanelItem::ShownTooDear(m.form->UpgradeSpeedButton.Get()));

@@ -275,8 +275,8 @@ TEST(VipUpgradeForm, EveryItemSaysWhatItDoesNowAndNextAndMaxOnceAtTheTop) {
         std::string shown;
         bool onSale;
     };
-    for (const Row& r : {Row{f.UpgradeVipCountButton.Get(), "VIPs 0 > 1", true}, Row{f.UpgradeVipTipsButton.Get(), "Max 10", false},
-                         Row{f.UpgradeCapacityButton.Get(), "Max 6", false}, Row{f.UpgradeSpeedButton.Get(), "Speed 2 > 2.5", true},
+    for (const Row& r : {Row{f.UpgradeVipCountButton.Get(), "VIPs 0 > 1", true}, Row{f.UpgradeVipTipsButton.Get(), "Tip 10 (max)", false},
+                         Row{f.UpgradeCapacityButton.Get(), "Buys 6 (max)", false}, Row{f.UpgradeSpeedButton.Get(), "Speed 2 > 2.5", true},
                          Row{f.UpgradeExtraMoneyButton.Get(), "Per sale +0 > +10", true}}) {
         SCOPED_TRACE(r.shown);
         EXPECT_EQ(line(r.button), r.shown);
