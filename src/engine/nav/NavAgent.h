@@ -19,6 +19,17 @@
 namespace sk {
 
 class NavWorld;
+class Transform;
+
+// Where a transform's world pose comes from: its parent and the newest change
+// up the parent's chain. Two reads with the same source and the same local
+// values give the same world values, so those need not be worked out again
+// to be compared.
+struct NavPoseSource {
+    const Transform* Parent = nullptr;
+    uint64_t Stamp = 0;
+    bool operator==(const NavPoseSource&) const = default;
+};
 
 class NavAgent : public Component {
 public:
@@ -101,12 +112,16 @@ private:
     bool m_HasDestination = false;
     Vector3 m_Destination{};
     Vector3 m_LastWritten{};  // position the world last gave the object
+    Vector3 m_WrittenLocal{};  // its local position then, and where that was from
+    NavPoseSource m_WrittenFrom;
     Vector3 m_LastCrowd{};    // the crowd member's position it was given from
     bool m_CrowdWritten = false;
     // The way the figure was last turned to face (as a direction on the
-    // floor), the rotation given then, and whether it had turned all the way.
+    // floor), the rotation given then (local, and where it was from), and
+    // whether it had turned all the way.
     Vector3 m_TurnDir{};
-    Quaternion m_TurnSet{};
+    Quaternion m_TurnSetLocal{};
+    NavPoseSource m_TurnFrom;
     bool m_TurnedFully = false;
     bool m_Written = false;
     bool m_JoinWarned = false;

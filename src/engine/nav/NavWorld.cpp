@@ -69,6 +69,11 @@ constexpr int64_t kShortcutEvery = 2;
 
 Vector3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
 
+NavPoseSource SourceOf(const Transform& t) {
+    const Transform* p = t.Parent();
+    return {p, p ? p->ChangeStamp() : 0};
+}
+
 float HorizontalDistance(const Vector3& a, const Vector3& b) {
     float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
@@ -395,6 +400,8 @@ bool NavWorld::Join(NavAgent& agent) {
     agent.m_StalledTime = 0;
     agent.m_NearestSoFar = -1;
     agent.m_LastWritten = at;
+    agent.m_WrittenLocal = agent.transform().LocalPosition();
+    agent.m_WrittenFrom = SourceOf(agent.transform());
     agent.m_CrowdWritten = false;
     agent.m_TurnedFully = false;
     agent.m_Written = true;
@@ -534,17 +541,26 @@ void NavWorld::PushParameters(NavAgent& agent, bool coarse) {
     m_Crowd->updateAgentParameters(agent.m_CrowdIndex, &p);
 }
 
+bool NavWorld::StandsWhereWritten(const NavAgent& agent) {
+    const Transform& t = agent.transform();
+    if (t.LocalPosition() == agent.m_WrittenLocal && SourceOf(t) == agent.m_WrittenFrom) return true;
+    return t.Position() == agent.m_LastWritten;
+}
+
 void NavWorld::WriteBack(NavAgent& agent, float dt) {
     const dtCrowdAgent* ag = m_Crowd->getAgent(agent.m_CrowdIndex);
     Transform& t = agent.transform();
     Vector3 pos = ToVec(ag->npos);
     // A figure standing still keeps its transform untouched, so whatever
     // caches its world pose (colliders, children) need not work it out again.
-    if (!agent.m_Written || !agent.m_CrowdWritten || pos != agent.m_LastCrowd ||
-        t.Position() != agent.m_LastWritten) {
+    const bool stands = agent.m_Written && StandsWhereWritten(agent);
+    if (!agent.m_Written || !agent.m_CrowdWritten || pos != agent.m_LastCrowd || !stands) {
         t.SetPosition(pos);
         agent.m_LastCrowd = pos;
         agent.m_CrowdWritten = true;
+        agent.m_LastWritten = t.Position();
+        agent.m_WrittenLocal = t.LocalPosition();
+        agent.m_WrittenFrom = SourceOf(t);
     }
     // Headway: time spent walking without coming nearer the destination.
     if (agent.m_Stopped || !agent.m_HasDestination) {
@@ -559,21 +575,23 @@ void NavWorld::WriteBack(NavAgent& agent, float dt) {
             agent.m_StalledTime += dt;
         }
     }
-    agent.m_LastWritten = t.Position();
     agent.m_Written = true;
     if (!agent.UpdateRotation) return;
     Vector3 flat{ag->vel[0], 0, ag->vel[2]};
     const float speed = flat.Magnitude();
     if (speed < kTurnMinSpeed) return;
-    // Facing the way it walks already, and the way has not turned by more
-    // than a tenth of a degree since: nothing to turn.
+    // Facing the way it walks already, nobody else has turned it since, and
+    // the way has not turned by more than a tenth of a degree: nothing to turn.
     const Vector3 dir = flat * (1.0f / speed);
-    if (agent.m_TurnedFully && Vector3::Dot(dir, agent.m_TurnDir) > kSameWay && t.Rotation() == agent.m_TurnSet) return;
+    if (agent.m_TurnedFully && Vector3::Dot(dir, agent.m_TurnDir) > kSameWay &&
+        t.LocalRotation() == agent.m_TurnSetLocal && SourceOf(t) == agent.m_TurnFrom)
+        return;
     Quaternion want = Quaternion::LookRotation(flat);
     Quaternion turned = Quaternion::RotateTowards(t.Rotation(), want, std::max(0.0f, agent.AngularSpeed) * dt);
     t.SetRotation(turned);
     agent.m_TurnDir = dir;
-    agent.m_TurnSet = t.Rotation();
+    agent.m_TurnSetLocal = t.LocalRotation();
+    agent.m_TurnFrom = SourceOf(t);
     agent.m_TurnedFully = turned == want;
 }
 
@@ -613,7 +631,8 @@ void NavWorld::Step(float dt) {
         }
         // Put somewhere by hand: the agent follows, or, when nothing walkable
         // is near, leaves the crowd until its object is back on the mesh.
-        if (a->m_Written && Vector3::Distance(a->transform().Position(), a->m_LastWritten) > kTeleportDistance &&
+        if (a->m_Written && !StandsWhereWritten(*a) &&
+            Vector3::Distance(a->transform().Position(), a->m_LastWritten) > kTeleportDistance &&
             !Relocate(*a, a->transform().Position()))
             Leave(*a);
     }

@@ -159,6 +159,8 @@ private:
     std::vector<dtCrowdAgent*> m_Active;
     std::vector<const dtCrowdAgent*> m_Joined;
     void WriteBack(NavAgent& agent, float dt);
+    // The agent's object is where the last write-back (or its joining) left it.
+    static bool StandsWhereWritten(const NavAgent& agent);
     void AdoptEnabledAgents(Engine& engine);
     // The bake of `input`, or the stored mesh of it when the cache has one.
     std::unique_ptr<NavMesh> BakeOrLoad(const NavBuildInput& input, const NavBuildSettings& settings,
