@@ -463,15 +463,15 @@ bool NavWorld::Alone(const dtCrowdAgent& ag) const {
         const float dx = other->npos[0] - ag.npos[0], dz = other->npos[2] - ag.npos[2];
         return dx * dx + dz * dz <= r * r;
     };
+    // A small crowd is looked over member by member.
+    if (m_Agents.size() <= kLookOverAll) {
+        for (const NavAgent* a : m_Agents)
+            if (a->m_CrowdIndex >= 0 && near(m_Crowd->getAgent(a->m_CrowdIndex))) return false;
+        return true;
+    }
     // Those who joined since the last step are not in the crowd's grid yet.
     for (const dtCrowdAgent* other : m_Joined)
         if (near(other)) return false;
-    // A small crowd is looked over member by member.
-    if (m_Active.size() <= kLookOverAll) {
-        for (const dtCrowdAgent* other : m_Active)
-            if (near(other)) return false;
-        return true;
-    }
     // The grid gives who may be near, where they stood when the last step
     // began (they have walked a step at most since); where they stand now tells.
     const dtProximityGrid* grid = m_Crowd->getGrid();
@@ -656,8 +656,10 @@ void NavWorld::Step(float dt) {
     for (size_t i = 0; i < m_ByDistance.size(); ++i) PushParameters(*m_ByDistance[i].second, i >= careful);
     m_Crowd->update(dt, nullptr);
     // The members in the order the crowd's grid numbers them now.
-    m_Active.resize(static_cast<size_t>(m_Capacity));
-    m_Active.resize(static_cast<size_t>(m_Crowd->getActiveAgents(m_Active.data(), m_Capacity)));
+    // (A small crowd is looked over without the grid.)
+    m_Active.resize(m_Agents.size() <= kLookOverAll ? 0 : static_cast<size_t>(m_Capacity));
+    if (!m_Active.empty())
+        m_Active.resize(static_cast<size_t>(m_Crowd->getActiveAgents(m_Active.data(), m_Capacity)));
     m_Joined.clear();
     for (NavAgent* a : m_Agents)
         if (a->m_CrowdIndex >= 0) WriteBack(*a, dt);
