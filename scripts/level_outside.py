@@ -19,15 +19,17 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENES = os.path.join(HERE, "..", "content", "Scenes")
 
-# Per level: grass, pavement, leaves (two shades), planter.
+# Per level: grass, pavement, leaves (two shades), planter. A pavement stays
+# well under white in the sun (the top of a slab is lit about 1.2 times its
+# colour), so it reads as stone beside the kerb.
 LOOKS = {
-    1: ("#8CC56F", "#DCD6C8", ("#5FA84A", "#4F9A5A"), "#C9835B"),
-    2: ("#7FBF8A", "#D3DDE2", ("#4E9A6E", "#63B07A"), "#7FA9C2"),
-    3: ("#9BCF6E", "#E0DCCB", ("#6DAA3F", "#86BF4F"), "#B9874E"),
-    4: ("#86BE7A", "#DAD4E6", ("#5B9A55", "#9A6FB0"), "#8E7CC3"),
-    5: ("#9ACD7E", "#F1DCE3", ("#E79BB8", "#5FA84A"), "#F78FB3"),
-    6: ("#7DB07E", "#C9D2DB", ("#3F7F5A", "#4F9070"), "#5D6D7E"),
-    7: ("#A3C46A", "#E6DCC3", ("#6E9A3A", "#C9A227"), "#B8860B"),
+    1: ("#8CC56F", "#B9B4A8", ("#5FA84A", "#4F9A5A"), "#C9835B"),
+    2: ("#7FBF8A", "#B7C0C4", ("#4E9A6E", "#63B07A"), "#7FA9C2"),
+    3: ("#9BCF6E", "#B9B6A8", ("#6DAA3F", "#86BF4F"), "#B9874E"),
+    4: ("#86BE7A", "#B9B4C3", ("#5B9A55", "#9A6FB0"), "#8E7CC3"),
+    5: ("#9ACD7E", "#B9A9AE", ("#E79BB8", "#5FA84A"), "#F78FB3"),
+    6: ("#7DB07E", "#B7C0C8", ("#3F7F5A", "#4F9070"), "#5D6D7E"),
+    7: ("#A3C46A", "#B9B19D", ("#6E9A3A", "#C9A227"), "#B8860B"),
 }
 KERB = "#F4F1EA"
 ROAD = "#5E626B"
@@ -38,14 +40,14 @@ KERB_WIDTH = 0.3
 ROAD_WIDTH = 8
 
 
-def shape(name, pos, scale, color):
+def shape(name, pos, scale, color, turn=0):
     r = lambda v: round(v, 3)
-    return {
-        "name": name,
-        "position": [r(pos[0]), r(pos[1]), r(pos[2])],
-        "scale": [r(scale[0]), r(scale[1]), r(scale[2])],
-        "components": [{"type": "MeshRenderer", "Mesh": "Box", "Color": color, "CastShadows": False}],
-    }
+    o = {"name": name, "position": [r(pos[0]), r(pos[1]), r(pos[2])]}
+    if turn:
+        o["rotation"] = [0, turn, 0]
+    o["scale"] = [r(scale[0]), r(scale[1]), r(scale[2])]
+    o["components"] = [{"type": "MeshRenderer", "Mesh": "Box", "Color": color, "CastShadows": False}]
+    return o
 
 
 def slab(name, x0, x1, z0, z1, top, height, color):
@@ -88,7 +90,10 @@ def outside(level, floor):
         n += 1
         parts.append(shape(f"Planter_{n}", (x, 0.35, -hz - 0.2 - 0.7), (2.4, 0.7, 0.8), planter))
         x += 7
-    # Street lamps along the front kerb and the side pavements.
+    # Street lamps along the front kerb and the side pavements, each standing
+    # by the kerb with its arm over the kerb, away from the wall (a lamp's arm
+    # points along its own -z: south at the front, turned west or east at the
+    # sides).
     n = 0
     x = -hx + 1
     while x <= hx:
@@ -99,7 +104,7 @@ def outside(level, floor):
         z = -hz + 4
         while z <= hz - 2:
             n += 1
-            parts.append(shape(f"Lamp_{n}", (side * (px - 0.5), 2, z), (0.35, 4, 0.35), "#3D4450"))
+            parts.append(shape(f"Lamp_{n}", (side * (px - 0.5), 2, z), (0.35, 4, 0.35), "#3D4450", 90 * -side))
             z += 10
     # Trees on the grass: two rows along the sides and the back.
     n = 0

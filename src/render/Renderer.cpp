@@ -40,14 +40,17 @@ uniform vec4 u_Color;
 uniform vec3 u_SunDirection;  // the way the light travels
 uniform vec3 u_SunColor;
 uniform vec3 u_Ambient;
+uniform vec3 u_FillDirection;  // the way the fill light travels
+uniform vec3 u_FillColor;
 out vec4 o_Color;
 void main() {
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing) n = -n;
     float lambert = max(dot(n, -u_SunDirection), 0.0);
+    float fill = max(dot(n, -u_FillDirection), 0.0);
     // A little more ambient from the sky than from the floor.
     vec3 ambient = u_Ambient * (0.8 + 0.2 * n.y);
-    o_Color = vec4(u_Color.rgb * (ambient + u_SunColor * lambert), u_Color.a);
+    o_Color = vec4(u_Color.rgb * (ambient + u_SunColor * lambert + u_FillColor * fill), u_Color.a);
 }
 )";
 
@@ -60,6 +63,8 @@ uniform mat4 u_ViewProj;
 uniform vec3 u_SunDirection;  // the way the light travels
 uniform vec3 u_SunColor;
 uniform vec3 u_Ambient;
+uniform vec3 u_FillDirection;  // the way the fill light travels
+uniform vec3 u_FillColor;
 out vec4 v_Front;
 out vec4 v_Back;
 void main() {
@@ -67,8 +72,9 @@ void main() {
     // software rasteriser pays for every instruction of every pixel.
     float ambientUp = 0.8 + 0.2 * a_Normal.y, ambientDown = 0.8 - 0.2 * a_Normal.y;
     float front = max(dot(a_Normal, -u_SunDirection), 0.0), back = max(dot(-a_Normal, -u_SunDirection), 0.0);
-    v_Front = vec4(a_Color.rgb * (u_Ambient * ambientUp + u_SunColor * front), a_Color.a);
-    v_Back = vec4(a_Color.rgb * (u_Ambient * ambientDown + u_SunColor * back), a_Color.a);
+    float fillFront = max(dot(a_Normal, -u_FillDirection), 0.0), fillBack = max(dot(-a_Normal, -u_FillDirection), 0.0);
+    v_Front = vec4(a_Color.rgb * (u_Ambient * ambientUp + u_SunColor * front + u_FillColor * fillFront), a_Color.a);
+    v_Back = vec4(a_Color.rgb * (u_Ambient * ambientDown + u_SunColor * back + u_FillColor * fillBack), a_Color.a);
     gl_Position = u_ViewProj * vec4(a_Position, 1.0);
 }
 )";
@@ -340,6 +346,9 @@ void Renderer::DrawBatch(const ModelBatch& batch, const Camera& camera, bool cul
     glUniform3f(m_LitBatch.Uniform("u_SunDirection"), sun.x, sun.y, sun.z);
     glUniform3f(m_LitBatch.Uniform("u_SunColor"), sunColor.r * intensity, sunColor.g * intensity, sunColor.b * intensity);
     glUniform3f(m_LitBatch.Uniform("u_Ambient"), ambient.r, ambient.g, ambient.b);
+    const FillLight fill = FillLightFor(sun, Color{sunColor.r * intensity, sunColor.g * intensity, sunColor.b * intensity});
+    glUniform3f(m_LitBatch.Uniform("u_FillDirection"), fill.Direction.x, fill.Direction.y, fill.Direction.z);
+    glUniform3f(m_LitBatch.Uniform("u_FillColor"), fill.Color.r, fill.Color.g, fill.Color.b);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -369,6 +378,9 @@ void Renderer::DrawMeshes(const std::vector<MeshItem>& items, const Camera& came
     glUniform3f(m_Lit.Uniform("u_SunDirection"), sun.x, sun.y, sun.z);
     glUniform3f(m_Lit.Uniform("u_SunColor"), sunColor.r * intensity, sunColor.g * intensity, sunColor.b * intensity);
     glUniform3f(m_Lit.Uniform("u_Ambient"), ambient.r, ambient.g, ambient.b);
+    const FillLight fill = FillLightFor(sun, Color{sunColor.r * intensity, sunColor.g * intensity, sunColor.b * intensity});
+    glUniform3f(m_Lit.Uniform("u_FillDirection"), fill.Direction.x, fill.Direction.y, fill.Direction.z);
+    glUniform3f(m_Lit.Uniform("u_FillColor"), fill.Color.r, fill.Color.g, fill.Color.b);
     int uModel = m_Lit.Uniform("u_Model"), uNormal = m_Lit.Uniform("u_NormalMatrix"), uColor = m_Lit.Uniform("u_Color");
 
     glEnable(GL_DEPTH_TEST);

@@ -217,6 +217,12 @@ bool WallFacesTheCamera(const Vector3& center, const Vector3& right, const Vecto
     return Vector3::Dot(across, look.Normalized()) < -0.5f;
 }
 
+FillLight FillLightFor(const Vector3& sunDirection, const Color& sunColor) {
+    const Vector3 sun = sunDirection.SqrMagnitude() > 1e-8f ? sunDirection.Normalized() : Vector3{0, -1, 0};
+    const float side = std::fabs(sun.x);
+    return {{sun.x < 0 ? 1.0f : -1.0f, 0, 0}, {sunColor.r * side, sunColor.g * side, sunColor.b * side, 1}};
+}
+
 // ---- props -----------------------------------------------------------------
 
 PropKind PropKindFor(const std::string& name, const std::string& parent, PrimitiveShape shape) {

@@ -72,4 +72,16 @@ bool WallFacesTheCamera(const Vector3& center, const Vector3& right, const Vecto
 // How tall a wall between the camera and the room is drawn, in metres.
 constexpr float kLowWallHeight = 0.6f;
 
+// The soft light from the side the sun is not on. The sun stands off to one
+// side (east or west) of the store, so one side wall's inner face and the
+// west or east sides of everything would get nothing but the ambient light
+// and read almost black next to the bright floor. The fill comes across from
+// the other side, level, as strong as the sun's own sideways share, so the
+// two side walls read alike; it lights no top, front or back face.
+struct FillLight {
+    Vector3 Direction;  // the way it travels
+    ::sk::Color Color;
+};
+FillLight FillLightFor(const Vector3& sunDirection, const ::sk::Color& sunColor);
+
 }  // namespace sk::render

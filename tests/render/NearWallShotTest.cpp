@@ -19,6 +19,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/scene3d/Camera.h"
+#include "engine/scene3d/Light.h"
 #include "engine/scene3d/Material.h"
 #include "engine/scene3d/MeshRenderer.h"
 #include "render/ArtStyle.h"
@@ -43,7 +44,8 @@ Vector3 Vec(const json& j, Vector3 fallback) {
 }
 
 // The object's transform, its shapes and its children, as the content builds
-// them; the game's own components are left out, they draw nothing.
+// them, and the level's light; the game's own components are left out, they
+// draw nothing.
 GameObject* Build(Scene& scene, const json& o, GameObject* parent) {
     GameObject* go = scene.CreateGameObject(o.value("name", ""), parent);
     go->transform().SetLocalPosition(Vec(o.value("position", json()), {}));
@@ -58,6 +60,15 @@ GameObject* Build(Scene& scene, const json& o, GameObject* parent) {
             r->CastShadows = c.value("CastShadows", true);
             const std::string hex = c.value("Color", "#ffffff");
             r->SharedMaterial = std::make_shared<Material>(go->name(), Color::Hex(std::strtoul(hex.c_str() + 1, nullptr, 16)));
+        } else if (c.value("type", "") == "Light") {
+            auto* light = go->AddComponent<Light>();
+            auto hex = [&](const char* key, const char* fallback) {
+                const std::string h = c.value(key, fallback);
+                return Color::Hex(std::strtoul(h.c_str() + 1, nullptr, 16));
+            };
+            light->Color = hex("Color", "#ffffff");
+            light->Ambient = hex("Ambient", "#6b7385");
+            light->Intensity = c.value("Intensity", 1.0f);
         }
     // The goods slots on the back stay empty: an empty-handed player.
     const bool slot = go->name() == "Bag_1";
@@ -149,6 +160,63 @@ TEST(NearWallShot, TheFrontWallNeverHidesThePlayer) {
         EXPECT_GT(shown, open * 7 / 10) << s.what << ": " << shown << " pixels of the figure show, " << open
                                         << " in the open";
     }
+    renderer.Shutdown();
+    window.Close();
+}
+// Standing in the middle of level 1 and looking at each side wall in turn:
+// the sun stands off to the east, and the east wall's inner face, turned away
+// from it, was drawn at half the west wall's brightness (a dark grey slab
+// next to the bright floor). Both must read alike and well lit.
+TEST(NearWallShot, TheSideWallsReadAlike) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display; run under xvfb-run -a";
+    std::ifstream in(std::string(SHOPKEEPER_CONTENT_DIR) + "/Scenes/level_1.json");
+    const json level = json::parse(in);
+    const json* envJson = Named(level["objects"], "Environment");
+    const json* sunJson = Named(level["objects"], "Sun");
+    ASSERT_TRUE(envJson && sunJson);
+
+    Window window;
+    Renderer renderer;
+    std::string error;
+    ASSERT_TRUE(window.Open(1280, 720, "side walls", &error)) << error;
+    ASSERT_TRUE(renderer.Init(&error)) << error;
+    ArtStyle style;
+    ASSERT_TRUE(style.Load(std::string(SHOPKEEPER_CONTENT_DIR) + "/Art/Style.json", &error)) << error;
+    renderer.SetStyle(style);
+    Engine engine;
+    Scene& scene = engine.CreateScene("level_1");
+    Build(scene, *envJson, nullptr);
+    Build(scene, *sunJson, nullptr);
+    GameObject* eye = scene.CreateGameObject("Eye", nullptr);
+    auto* camera = eye->AddComponent<Camera>();
+    eye->transform().SetPosition({0, 1.5f, 0});
+
+    // The mean brightness (0..765) of the middle of the picture: the wall's
+    // face between its skirting and its top.
+    auto look = [&](float yaw, const char* name) {
+        eye->transform().SetRotation(Quaternion::Euler(0, yaw, 0));
+        engine.Frame(0.016f);
+        window.UpdateCameraScreens();
+        renderer.DrawWorld(engine, *camera);
+        const std::string path = (std::filesystem::path(sk::test::ScratchDir()) / name).string();
+        EXPECT_TRUE(window.SaveScreenshot(path));
+        window.SwapBuffers();
+        int w = 0, h = 0;
+        std::vector<unsigned char> px;
+        EXPECT_TRUE(ReadImageRgba(path, w, h, px, nullptr)) << path;
+        double sum = 0;
+        int n = 0;
+        for (int y = h / 2 - 20; y < h / 2 + 20; ++y)
+            for (int x = w / 2 - 100; x < w / 2 + 100; ++x, ++n) {
+                const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+                sum += px[i] + px[i + 1] + px[i + 2];
+            }
+        return n ? sum / n : 0.0;
+    };
+    const double east = look(90, "east_wall.png"), west = look(-90, "west_wall.png");
+    EXPECT_GT(east, west * 0.9) << "east wall " << east << ", west wall " << west;
+    EXPECT_GT(west, east * 0.9) << "east wall " << east << ", west wall " << west;
+    EXPECT_GT(std::min(east, west), 0.55 * 765) << "east wall " << east << ", west wall " << west;
     renderer.Shutdown();
     window.Close();
 }

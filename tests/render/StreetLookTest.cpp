@@ -1,0 +1,126 @@
+// The street round every store as the renderer dresses it: the lamps lean
+// over the kerb away from the store, and the pavement reads as stone in the
+// level's sun, not as a white sheet beside the kerb.
+#include <gtest/gtest.h>
+
+#ifdef SHOPKEEPER_HAS_WINDOW
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "render/ArtStyle.h"
+#include "render/WorldModels.h"
+
+using namespace sk;
+using namespace sk::render;
+using nlohmann::json;
+
+namespace {
+
+Vector3 Vec(const json& j, Vector3 fallback) {
+    if (!j.is_array() || j.size() != 3) return fallback;
+    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+}
+
+const json* Named(const json& list, const std::string& name) {
+    for (const json& o : list)
+        if (o.value("name", "") == name) return &o;
+    return nullptr;
+}
+
+json Level(int n) {
+    std::ifstream in(std::string(SHOPKEEPER_CONTENT_DIR) + "/Scenes/level_" + std::to_string(n) + ".json");
+    return json::parse(in);
+}
+
+Color HexColor(const json& component) {
+    const std::string hex = component.value("Color", "#ffffff");
+    return Color::Hex(static_cast<unsigned>(std::strtoul(hex.c_str() + 1, nullptr, 16)));
+}
+
+}  // namespace
+
+TEST(StreetLook, EveryLampLeansAwayFromTheWallItStandsBy) {
+    for (int level = 1; level <= 7; ++level) {
+        const json scene = Level(level);
+        const json* env = Named(scene["objects"], "Environment");
+        ASSERT_TRUE(env) << level;
+        const json* floor = Named((*env)["children"], "Floor");
+        const json* outside = Named((*env)["children"], "Outside");
+        ASSERT_TRUE(floor && outside) << level;
+        const Vector3 size = Vec((*floor)["scale"], {});
+        int lamps = 0, sides = 0;
+        for (const json& o : (*outside)["children"]) {
+            const std::string name = o.value("name", "");
+            if (name.rfind("Lamp_", 0) != 0) continue;
+            ++lamps;
+            const Vector3 at = Vec(o["position"], {}), e = Vec(o.value("rotation", json()), {});
+            const Matrix4 world = Matrix4::TRS(at, Quaternion::Euler(e.x, e.y, e.z), Vec(o["scale"], Vector3::One()));
+            ModelBatch batch;
+            batch.AddProp(PropKind::Lamp, world, LevelPalette{}, 1, Color::Hex(0x3d4450));
+            // The lit head is the one pale yellow part.
+            Vector3 head{};
+            int n = 0;
+            for (const BatchVertex& v : batch.Vertices)
+                if (v.Rgba == PackColor(Color::Hex(0xfff3b0))) head += v.Position, ++n;
+            ASSERT_GT(n, 0) << name;
+            head = head * (1.0f / static_cast<float>(n));
+            // The wall it stands by is the nearer of the front/back and side ones;
+            // away from it is outward from the store's middle along that axis.
+            const bool side = std::fabs(at.x) - size.x / 2 > std::fabs(at.z) - size.z / 2;
+            sides += side;
+            const Vector3 out = side ? Vector3{at.x > 0 ? 1.0f : -1.0f, 0, 0} : Vector3{0, 0, at.z > 0 ? 1.0f : -1.0f};
+            const Vector3 lean{head.x - at.x, 0, head.z - at.z};
+            EXPECT_GT(Vector3::Dot(lean, out), 0.3f) << "level " << level << " " << name << " at (" << at.x << ", "
+                                                     << at.z << ") leans (" << lean.x << ", " << lean.z << ")";
+            EXPECT_LT(std::fabs(lean.x * out.z - lean.z * out.x), 0.05f) << "level " << level << " " << name;
+        }
+        EXPECT_GT(lamps, 2) << level;
+        EXPECT_GT(sides, 0) << "level " << level << " has lamps on its side pavements";
+    }
+}
+
+TEST(StreetLook, PavementReadsAsStoneInTheSunBesideTheKerb) {
+    for (int level = 1; level <= 7; ++level) {
+        const json scene = Level(level);
+        // The top of a slab: the ambient light from the sky and the sun from above.
+        Color ambient{0.42f, 0.45f, 0.52f, 1}, sun{0.75f, 0.72f, 0.68f, 1};
+        float down = 0.85f;
+        for (const json& o : scene["objects"])
+            for (const json& c : o.value("components", json::array()))
+                if (c.value("type", "") == "Light") {
+                    const Vector3 e = Vec(o.value("rotation", json()), {});
+                    down = -(Quaternion::Euler(e.x, e.y, e.z) * Vector3::Forward()).y;
+                    const float k = c.value("Intensity", 1.0f);
+                    sun = HexColor(c);
+                    sun = {sun.r * k, sun.g * k, sun.b * k, 1};
+                    const std::string a = c.value("Ambient", "#6b7385");
+                    ambient = Color::Hex(static_cast<unsigned>(std::strtoul(a.c_str() + 1, nullptr, 16)));
+                }
+        auto lit = [&](const Color& c) {
+            return std::max({std::min(1.0f, c.r * (ambient.r + sun.r * down)), std::min(1.0f, c.g * (ambient.g + sun.g * down)),
+                             std::min(1.0f, c.b * (ambient.b + sun.b * down))});
+        };
+        auto lightness = [&](const Color& c) {
+            return std::min(1.0f, c.r * (ambient.r + sun.r * down)) + std::min(1.0f, c.g * (ambient.g + sun.g * down)) +
+                   std::min(1.0f, c.b * (ambient.b + sun.b * down));
+        };
+        const json* env = Named(scene["objects"], "Environment");
+        ASSERT_TRUE(env) << level;
+        const json* outside = Named((*env)["children"], "Outside");
+        ASSERT_TRUE(outside) << level;
+        const json* pavement = Named((*outside)["children"], "Pavement_S");
+        const json* kerb = Named((*outside)["children"], "Kerb_S");
+        ASSERT_TRUE(pavement && kerb) << level;
+        const Color p = HexColor((*pavement)["components"][0]), k = HexColor((*kerb)["components"][0]);
+        EXPECT_LT(lit(p), 0.93f) << "level " << level << ": the pavement burns out to white in the sun";
+        EXPECT_GT(lightness(k) - lightness(p), 0.25f) << "level " << level << ": the kerb does not stand out";
+    }
+}
+
+#else
+TEST(StreetLook, NeedsTheWindowRenderer) { GTEST_SKIP() << "built without the window renderer"; }
+#endif
