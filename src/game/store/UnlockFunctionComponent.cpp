@@ -148,6 +148,54 @@ void UnlockFunctionComponent::OnTriggerExit(Collider& other) {
 
 void UnlockFunctionComponent::OnDestroy() { Tweens::Kill(PaymentTweenId()); }
 
+void UnlockFunctionComponent::StepPlayerOutOf(GameObject& fixture) {
+    Component* figure = m_Player.Get();
+    if (!figure) return;
+    Transform& body = figure->gameObject().transform();
+    // How wide the player is: the widest of his own solid shapes.
+    float radius = 0;
+    const Vector3 scale = body.LossyScale();
+    for (Collider* c : figure->gameObject().GetComponents<Collider>())
+        if (!c->IsTrigger) radius = std::max(radius, c->ShapeParams().Radius * std::max(std::fabs(scale.x), std::fabs(scale.z)));
+    const Vector3 start = body.Position();
+    Vector3 at = start;
+    // Out of each solid box of the fixture in turn (a box's footprint, grown
+    // by the player's width); a few rounds settle boxes that touch.
+    for (int round = 0; round < 3; ++round) {
+        bool moved = false;
+        for (BoxCollider* box : fixture.GetComponentsInChildren<BoxCollider>()) {
+            if (box->IsTrigger) continue;
+            const Transform& t = box->transform();
+            const Vector3 s = t.LossyScale();
+            const float sx = std::max(std::fabs(s.x), 1e-4f), sz = std::max(std::fabs(s.z), 1e-4f);
+            const Vector3 p = t.InverseTransformPoint(at) - box->Center;
+            const float hx = std::fabs(box->Size.x) * 0.5f + radius / sx, hz = std::fabs(box->Size.z) * 0.5f + radius / sz;
+            if (std::fabs(p.x) >= hx || std::fabs(p.z) >= hz) continue;
+            // Toward the plate where it lies off the box's middle (the side he
+            // came from, and the one the camera sees in every store); else
+            // through the nearer side.
+            const Vector3 plate = t.InverseTransformPoint(gameObject().transform().Position()) - box->Center;
+            const float px = plate.x / hx, pz = plate.z / hz;
+            const bool towardPlate = std::max(std::fabs(px), std::fabs(pz)) > 0.2f;
+            const bool alongX = towardPlate ? std::fabs(px) > std::fabs(pz)
+                                            : (hx - std::fabs(p.x)) * sx <= (hz - std::fabs(p.z)) * sz;
+            const float side = towardPlate ? (alongX ? px : pz) : (alongX ? p.x : p.z);
+            Vector3 out = p;
+            const float clear = StepOutClearance;
+            if (alongX)
+                out.x = (side < 0 ? -1.0f : 1.0f) * (hx + clear / sx);
+            else
+                out.z = (side < 0 ? -1.0f : 1.0f) * (hz + clear / sz);
+            const Vector3 world = t.TransformPoint(out + box->Center);
+            at = {world.x, start.y, world.z};
+            moved = true;
+        }
+        if (!moved) break;
+    }
+    if (Vector3::Distance(at, start) < 1e-4f) return;
+    DOMove(body, at, StepOutSeconds).SetTarget(&figure->gameObject());
+}
+
 void UnlockFunctionComponent::Unlock() {
     IStoreContext* store = GameEntry::Store;
     if (!store) return;
@@ -165,6 +213,7 @@ void UnlockFunctionComponent::Unlock() {
     }
     if (GameObject* target = cfg->TargetObject.Get()) {
         target->SetActive(true);
+        StepPlayerOutOf(*target);
         // The new fixture reacts to nobody until it has grown in and settled.
         std::vector<std::pair<Ref<BoxCollider>, bool>> boxes;
         for (BoxCollider* box : target->GetComponentsInChildren<BoxCollider>()) {

@@ -32,6 +32,12 @@ public:
     // A player who moved further than this (metres) since the last physics
     // step is not standing still.
     static constexpr float StillDistance = 0.001f;
+    // The fixture grows in on the plate the player stands on to pay for it;
+    // a player inside its footprint steps out of it over this long, to just
+    // past its side toward the plate (the nearer side when the plate is
+    // under its middle), this far clear of it.
+    static constexpr float StepOutSeconds = 0.2f;
+    static constexpr float StepOutClearance = 0.05f;
 
     Ref<TextMesh> PriceLabel;
 
@@ -72,6 +78,7 @@ private:
     void StartPayment();
     void SetPrice(int64_t price);
     void ShowPaidShare();
+    void StepPlayerOutOf(GameObject& fixture);
 
     // The player that entered last; its Moving flag holds the payment back.
     Ref<Component> m_Player;  // the steered figure in the zone

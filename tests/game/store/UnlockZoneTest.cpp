@@ -310,6 +310,57 @@ TEST(UnlockZone, UnlockedFixtureGrowsInAndIgnoresEveryoneForAWhile) {
     EXPECT_FALSE(lid->Enabled()) << "a box that was off stays off";
 }
 
+// A fixture that grows in on its own plate, where the player stands paying
+// for it: he was left standing inside it, hidden by it, until he walked off.
+// He steps out through the nearer side of its footprint, a short way.
+TEST(UnlockZone, ThePlayerStepsOutOfAFixtureThatGrowsInWhereHeStands) {
+    struct Case {
+        const char* what;
+        Vector3 shelfOff;  // where the shelf stands, from the plate's middle
+        Vector3 off;       // where he stands, from the plate's middle
+        Vector3 expectDir; // the way he steps out
+    };
+    // The shelf's body is 2 m wide (x) and 1 m deep (z); the player 0.4 m round.
+    const Case cases[] = {
+        {"on a plate under the shelf's middle: out of the front (the shallow way)", {}, {0.1f, 0, -0.1f}, {0, 0, -1}},
+        {"by the back of a shelf over its plate", {}, {0.3f, 0, 0.3f}, {0, 0, 1}},
+        {"by the east end of a shelf over its plate", {}, {0.9f, 0, -0.05f}, {1, 0, 0}},
+        // As the levels lay them out: the plate half a metre in front of the
+        // shelf's middle. Out toward the plate even from the back half.
+        {"by the back of a shelf behind its plate", {0, 0, 0.5f}, {0, 0, 0.8f}, {0, 0, -1}},
+        {"in front of a shelf behind its plate", {0, 0, 0.5f}, {0.2f, 0, 0}, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        json scene = ShopScene(500);
+        Shop s(scene, 500);
+        GameObject* shelf = s.Shelf();
+        shelf->transform().SetPosition(s.Zone()->transform().Position() + c.shelfOff);
+        const Vector3 start = s.Zone()->transform().Position() + c.off;
+        s.player->transform().SetPosition(start);
+        s.w.Step(2, kStep);
+        for (int i = 0; i < 80 && !s.game->IsUnlocked(2); ++i) s.w.Step(1, kStep);
+        ASSERT_TRUE(s.game->IsUnlocked(2)) << c.what;
+        s.w.Step(15, kStep);  // 0.3 s
+        const Vector3 at = s.player->transform().Position();
+        const Vector3 local = at - shelf->transform().Position();
+        EXPECT_TRUE(std::fabs(local.x) >= 1.0f + 0.4f - 1e-3f || std::fabs(local.z) >= 0.5f + 0.4f - 1e-3f)
+            << c.what << ": he stands at (" << local.x << ", " << local.z << ") from the shelf's middle, inside it";
+        const Vector3 step = at - start;
+        EXPECT_GT(Vector3::Dot(step, c.expectDir), 0.2f) << c.what << ": stepped (" << step.x << ", " << step.z << ")";
+        EXPECT_LT(step.Magnitude(), 1.5f) << c.what;
+        EXPECT_NEAR(at.y, start.y, 1e-4f) << c.what;
+    }
+    // Standing on a plate away from the fixture he is not moved.
+    Shop s(ShopScene(500), 500);
+    s.StandOn(s.Zone());
+    const Vector3 start = s.player->transform().Position();
+    s.w.Step(2, kStep);
+    for (int i = 0; i < 80 && !s.game->IsUnlocked(2); ++i) s.w.Step(1, kStep);
+    ASSERT_TRUE(s.game->IsUnlocked(2));
+    s.w.Step(15, kStep);
+    EXPECT_LT(Vector3::Distance(s.player->transform().Position(), start), 1e-3f);
+}
+
 TEST(UnlockZone, ZeroPriceZoneUnlocksOnTheFirstStillStep) {
     Shop s(ShopScene(500), 0);
     UnlockFunctionComponent* zone = s.Unlock();
