@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "render/ArtStyle.h"
 #include "render/WorldModels.h"
@@ -83,12 +84,12 @@ TEST(StreetLook, EveryLampLeansAwayFromTheWallItStandsBy) {
     }
 }
 
-TEST(StreetLook, PavementReadsAsStoneInTheSunBesideTheKerb) {
-    for (int level = 1; level <= 7; ++level) {
-        const json scene = Level(level);
-        // The top of a slab: the ambient light from the sky and the sun from above.
-        Color ambient{0.42f, 0.45f, 0.52f, 1}, sun{0.75f, 0.72f, 0.68f, 1};
-        float down = 0.85f;
+// How the top of a flat thing looks in the level's sun: lit by the sky's
+// ambient light and the sun from above, as the renderer lights it.
+struct TopLight {
+    Color ambient{0.42f, 0.45f, 0.52f, 1}, sun{0.75f, 0.72f, 0.68f, 1};
+    float down = 0.85f;
+    explicit TopLight(const json& scene) {
         for (const json& o : scene["objects"])
             for (const json& c : o.value("components", json::array()))
                 if (c.value("type", "") == "Light") {
@@ -100,14 +101,30 @@ TEST(StreetLook, PavementReadsAsStoneInTheSunBesideTheKerb) {
                     const std::string a = c.value("Ambient", "#6b7385");
                     ambient = Color::Hex(static_cast<unsigned>(std::strtoul(a.c_str() + 1, nullptr, 16)));
                 }
-        auto lit = [&](const Color& c) {
-            return std::max({std::min(1.0f, c.r * (ambient.r + sun.r * down)), std::min(1.0f, c.g * (ambient.g + sun.g * down)),
-                             std::min(1.0f, c.b * (ambient.b + sun.b * down))});
-        };
-        auto lightness = [&](const Color& c) {
-            return std::min(1.0f, c.r * (ambient.r + sun.r * down)) + std::min(1.0f, c.g * (ambient.g + sun.g * down)) +
-                   std::min(1.0f, c.b * (ambient.b + sun.b * down));
-        };
+    }
+    Color Lit(const Color& c) const {
+        return {std::min(1.0f, c.r * (ambient.r + sun.r * down)), std::min(1.0f, c.g * (ambient.g + sun.g * down)),
+                std::min(1.0f, c.b * (ambient.b + sun.b * down)), 1};
+    }
+    // The brightest channel, and how far apart two colours look (0..3).
+    float Peak(const Color& c) const {
+        const Color l = Lit(c);
+        return std::max({l.r, l.g, l.b});
+    }
+    float Apart(const Color& a, const Color& b) const {
+        const Color x = Lit(a), y = Lit(b);
+        return std::fabs(x.r - y.r) + std::fabs(x.g - y.g) + std::fabs(x.b - y.b);
+    }
+    float Lightness(const Color& c) const {
+        const Color l = Lit(c);
+        return l.r + l.g + l.b;
+    }
+};
+
+TEST(StreetLook, PavementReadsAsStoneInTheSunBesideTheKerb) {
+    for (int level = 1; level <= 7; ++level) {
+        const json scene = Level(level);
+        const TopLight light(scene);
         const json* env = Named(scene["objects"], "Environment");
         ASSERT_TRUE(env) << level;
         const json* outside = Named((*env)["children"], "Outside");
@@ -116,8 +133,45 @@ TEST(StreetLook, PavementReadsAsStoneInTheSunBesideTheKerb) {
         const json* kerb = Named((*outside)["children"], "Kerb_S");
         ASSERT_TRUE(pavement && kerb) << level;
         const Color p = HexColor((*pavement)["components"][0]), k = HexColor((*kerb)["components"][0]);
-        EXPECT_LT(lit(p), 0.93f) << "level " << level << ": the pavement burns out to white in the sun";
-        EXPECT_GT(lightness(k) - lightness(p), 0.25f) << "level " << level << ": the kerb does not stand out";
+        EXPECT_LT(light.Peak(p), 0.93f) << "level " << level << ": the pavement burns out to white in the sun";
+        EXPECT_GT(light.Lightness(k) - light.Lightness(p), 0.25f) << "level " << level << ": the kerb does not stand out";
+    }
+}
+
+// An unlock plate is what a player looks for first: on level 7's cream floor
+// its pale yellow was all but the floor's own colour.
+TEST(StreetLook, UnlockPlatesStandOutFromTheFloor) {
+    ArtStyle style;
+    std::string error;
+    ASSERT_TRUE(style.Load(std::string(SHOPKEEPER_CONTENT_DIR) + "/Art/Style.json", &error)) << error;
+    for (int level = 1; level <= 7; ++level) {
+        const json scene = Level(level);
+        const TopLight light(scene);
+        const LevelPalette& palette = style.Palette("level_" + std::to_string(level));
+        int plates = 0;
+        std::vector<const json*> todo;
+        for (const json& o : scene["objects"]) todo.push_back(&o);
+        while (!todo.empty()) {
+            const json& o = *todo.back();
+            todo.pop_back();
+            if (!o.is_object()) continue;
+            const std::string name = o.value("name", "");
+            static const json none = json::array();
+            for (const json& c : o.contains("children") ? o["children"] : none) {
+                todo.push_back(&c);
+                if (!c.is_object() || name.rfind("Unlock", 0) != 0 || c.value("name", "") != "Pad") continue;
+                for (const json& m : c.value("components", json::array()))
+                    if (m.value("type", "") == "MeshRenderer") {
+                        ++plates;
+                        const Color pad = HexColor(m);
+                        for (const Color& floor : {palette.FloorA, palette.FloorB})
+                            EXPECT_GT(light.Apart(pad, floor), 0.28f)
+                                << "level " << level << ": the plate " << name << " (" << m.value("Color", "")
+                                << ") is hard to tell from the floor";
+                    }
+            }
+        }
+        EXPECT_GT(plates, 3) << level;
     }
 }
 
