@@ -181,10 +181,22 @@ OpenUIComponent* ShoppingGame::TriggerUIForm(const std::string& activityType, in
     return zone;
 }
 
-void ShoppingGame::LoadUpgrade() { TriggerUIForm("Upgrade", UIFormId::UpgradeForm); }
+namespace {
+// A panel's pad says what it opens: its "Label" child shows the panel's title
+// (a bare coloured square on the floor told a new player nothing).
+void TitlePad(OpenUIComponent* zone, const char* titleKey) {
+    if (!zone) return;
+    Transform* label = zone->transform().Find("Label");
+    TextMesh* text = label ? label->gameObject().GetComponent<TextMesh>() : nullptr;
+    if (!text) return;
+    text->Text = GameEntry::Localization.Need() ? GameEntry::Localization->GetString(titleKey) : std::string(titleKey);
+}
+}  // namespace
+
+void ShoppingGame::LoadUpgrade() { TitlePad(TriggerUIForm("Upgrade", UIFormId::UpgradeForm), "UI.Upgrade.Title"); }
 
 void ShoppingGame::LoadVipUpgrade() {
-    TriggerUIForm("VipUpgrade", UIFormId::VipUpgradeForm);
+    TitlePad(TriggerUIForm("VipUpgrade", UIFormId::VipUpgradeForm), "UI.VipUpgrade.Title");
     UpgradeItem* extra = GetUpgradeItem(Constant::Setting::ExtraMoney);
     ExtraMoney = extra ? extra->AsWhole() : 0;
     VipTips = SavedOrStartingTier<int64_t>(

@@ -15,6 +15,7 @@
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/MeshRenderer.h"
 #include "engine/scene3d/ParticleSystem.h"
+#include "engine/scene3d/TextMesh.h"
 #include "engine/content/ContentLoader.h"
 #include "game/world/ChangeLevelComponent.h"
 #include "game/services/Extensions.h"
@@ -66,10 +67,11 @@ protected:
         app.reset();
         GameEntry::Reset();
     }
-    void Boot(int level, nlohmann::json unlocked = nlohmann::json::array()) {
+    void Boot(int level, nlohmann::json unlocked = nlohmann::json::array(), const std::string& language = "") {
         std::string path = FreshSave("shipped_" + std::to_string(level) + ".db");
         {
             auto store = SettingsStore::Open(path);
+            if (!language.empty()) store->SetString("Setting.Language", language);
             store->SetInt("Setting.CurrentLevel", level);
             store->SetInt("Setting.GuideProgress", 7);
             store->SetJson("Setting.UnlockedFunctions" + std::to_string(level), unlocked);
@@ -216,4 +218,26 @@ TEST_F(ShippedLevels, BuyingTheExitSetsOffTheFireworksAndTheLastLevelEndsWithThe
                   viewBefore + 5);
         Stop();
     }
+}
+
+// The two panel pads on the floor say what they open, in the player's language.
+TEST_F(ShippedLevels, ThePanelPadsSayWhatTheyOpen) {
+    struct Case {
+        const char* language;
+        const char* upgrades;
+        const char* customers;
+    };
+    for (const Case& c : {Case{"en", "Upgrades", "Customers"}, Case{"zh-CN", "升级", "顾客"}})
+        for (int level = 1; level <= kLevels; ++level) {
+            Boot(level, nlohmann::json::array(), c.language);
+            for (const auto& [pad, title] : {std::pair{"Store/UpgradeZone/Label", c.upgrades}, std::pair{"Store/VipZone/Label", c.customers}}) {
+                GameObject* label = Find(pad);
+                ASSERT_NE(label, nullptr) << "level " << level << " has no " << pad;
+                const auto* text = label->GetComponent<TextMesh>();
+                ASSERT_NE(text, nullptr) << pad;
+                EXPECT_EQ(text->Text, title) << "level " << level << " " << c.language;
+                EXPECT_TRUE(label->ActiveInHierarchy()) << "level " << level << " " << pad;
+            }
+            Stop();
+        }
 }
