@@ -65,6 +65,18 @@ void NavAgent::SetIsStopped(bool stopped) {
     }
 }
 
+NavPoseSource NavPoseSource::Of(const Transform& t) {
+    const Transform* p = t.Parent();
+    return {p, p ? p->ChangeStamp() : 0};
+}
+
+Vector3 NavAgent::WorldPosition() const {
+    const Transform& t = transform();
+    if (m_World && m_Written && t.LocalPosition() == m_WrittenLocal && NavPoseSource::Of(t) == m_WrittenFrom)
+        return m_LastWritten;
+    return t.Position();
+}
+
 Vector3 NavAgent::NextPosition() const {
     if (const dtCrowdAgent* ag = Member(m_World, m_CrowdIndex)) return ToVec(ag->npos);
     return transform().Position();

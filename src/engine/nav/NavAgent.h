@@ -29,6 +29,7 @@ struct NavPoseSource {
     const Transform* Parent = nullptr;
     uint64_t Stamp = 0;
     bool operator==(const NavPoseSource&) const = default;
+    static NavPoseSource Of(const Transform& t);
 };
 
 class NavAgent : public Component {
@@ -56,6 +57,9 @@ public:
     // The agent's position on the mesh after the last step (its object's
     // position, once written back).
     Vector3 NextPosition() const;
+    // The object's world position (transform().Position()), without working
+    // it out again while the object stands where the crowd last put it.
+    Vector3 WorldPosition() const;
     // The next corner of the path: the point to face to look along the way
     // ahead. The destination when nothing is in between, the agent's own
     // position without a path.

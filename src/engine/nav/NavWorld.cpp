@@ -69,10 +69,7 @@ constexpr int64_t kShortcutEvery = 2;
 
 Vector3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
 
-NavPoseSource SourceOf(const Transform& t) {
-    const Transform* p = t.Parent();
-    return {p, p ? p->ChangeStamp() : 0};
-}
+NavPoseSource SourceOf(const Transform& t) { return NavPoseSource::Of(t); }
 
 float HorizontalDistance(const Vector3& a, const Vector3& b) {
     float dx = a.x - b.x, dz = a.z - b.z;
@@ -554,13 +551,21 @@ void NavWorld::WriteBack(NavAgent& agent, float dt) {
     // A figure standing still keeps its transform untouched, so whatever
     // caches its world pose (colliders, children) need not work it out again.
     const bool stands = agent.m_Written && StandsWhereWritten(agent);
+    bool moved = false;
+    // The world position given, read once the world pose is worked out
+    // again (its own turning does not move it).
+    auto noteWritten = [&] {
+        if (moved) agent.m_LastWritten = t.Position();
+        moved = false;
+    };
     if (!agent.m_Written || !agent.m_CrowdWritten || pos != agent.m_LastCrowd || !stands) {
         t.SetPosition(pos);
         agent.m_LastCrowd = pos;
         agent.m_CrowdWritten = true;
-        agent.m_LastWritten = t.Position();
+        // Its world position is read back below, once, with the rotation.
         agent.m_WrittenLocal = t.LocalPosition();
         agent.m_WrittenFrom = SourceOf(t);
+        moved = true;
     }
     // Headway: time spent walking without coming nearer the destination.
     if (agent.m_Stopped || !agent.m_HasDestination) {
@@ -576,18 +581,20 @@ void NavWorld::WriteBack(NavAgent& agent, float dt) {
         }
     }
     agent.m_Written = true;
-    if (!agent.UpdateRotation) return;
+    if (!agent.UpdateRotation) return noteWritten();
     Vector3 flat{ag->vel[0], 0, ag->vel[2]};
     const float speed = flat.Magnitude();
-    if (speed < kTurnMinSpeed) return;
+    if (speed < kTurnMinSpeed) return noteWritten();
     // Facing the way it walks already, nobody else has turned it since, and
     // the way has not turned by more than a tenth of a degree: nothing to turn.
     const Vector3 dir = flat * (1.0f / speed);
     if (agent.m_TurnedFully && Vector3::Dot(dir, agent.m_TurnDir) > kSameWay &&
         t.LocalRotation() == agent.m_TurnSetLocal && SourceOf(t) == agent.m_TurnFrom)
-        return;
+        return noteWritten();
     Quaternion want = Quaternion::LookRotation(flat);
-    Quaternion turned = Quaternion::RotateTowards(t.Rotation(), want, std::max(0.0f, agent.AngularSpeed) * dt);
+    const Quaternion facing = t.Rotation();
+    noteWritten();
+    Quaternion turned = Quaternion::RotateTowards(facing, want, std::max(0.0f, agent.AngularSpeed) * dt);
     t.SetRotation(turned);
     agent.m_TurnDir = dir;
     agent.m_TurnSetLocal = t.LocalRotation();

@@ -71,11 +71,15 @@ void Npc::WalkTo(const Vector3& point, bool face) {
         }
     }
     if (!face) return;
-    // Turn about the vertical only, toward the next corner of the way.
-    Vector3 here = transform().Position();
+    // Turn about the vertical only, toward the next corner of the way (as
+    // LookAt does, from the position the agent knows without working it out).
+    Vector3 here = agent.WorldPosition();
     Vector3 next = agent.SteeringTarget();
     next.y = here.y;
-    if (Vector3::Distance(here, next) > 1e-3f) transform().LookAt(next);
+    if (Vector3::Distance(here, next) > 1e-3f) {
+        const Vector3 d = next - here;
+        if (d.SqrMagnitude() >= 1e-12f) transform().SetRotation(Quaternion::LookRotation(d));
+    }
 }
 
 float Npc::DistanceTo(const Vector3& point) const { return Vector3::Distance(transform().Position(), point); }
