@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cassert>
 #include <cmath>
 
@@ -546,6 +547,10 @@ void PhysicsWorld::ProbeGrid(int32_t t, const Grid& grid, std::vector<Found>& ou
         if (!m_Bodies[b].Trigger) TestPair(t, b, out);
 }
 
+bool PhysicsWorld::ByTriggerThenOther(const Found& a, const Found& b) {
+    return a.Trigger != b.Trigger ? a.Trigger < b.Trigger : a.Other < b.Other;
+}
+
 void PhysicsWorld::FindPairs() {
     // Pairs of two colliders standing still stay as they were found when the
     // still layer was last built; only pairs with a moving side are tested.
@@ -560,9 +565,10 @@ void PhysicsWorld::FindPairs() {
                 ProbeGrid(t, m_Still, m_StillFound);
             }
         }
+        std::sort(m_StillFound.begin(), m_StillFound.end(), ByTriggerThenOther);
         m_StillPairsDirty = false;
     }
-    m_Found.assign(m_StillFound.begin(), m_StillFound.end());
+    m_Found.clear();
     // Still triggers against the moving solids near them.
     for (int32_t s : m_MovingSolids) {
         for (int32_t t : m_Candidates[static_cast<size_t>(s)]) TestPair(t, s, m_Found);
@@ -577,10 +583,13 @@ void PhysicsWorld::FindPairs() {
         ProbeGrid(t, m_Moving, m_Found);
     }
     // Reports in a stable order: by trigger, then by the other collider, in
-    // the order the colliders joined the world.
-    std::sort(m_Found.begin(), m_Found.end(), [](const Found& a, const Found& b) {
-        return a.Trigger != b.Trigger ? a.Trigger < b.Trigger : a.Other < b.Other;
-    });
+    // the order the colliders joined the world. The still pairs are kept in
+    // that order; the few with a moving side are sorted and merged in.
+    std::sort(m_Found.begin(), m_Found.end(), ByTriggerThenOther);
+    m_Merged.clear();
+    std::merge(m_Found.begin(), m_Found.end(), m_StillFound.begin(), m_StillFound.end(), std::back_inserter(m_Merged),
+               ByTriggerThenOther);
+    m_Found.swap(m_Merged);
 }
 
 template <class Fn>
@@ -659,6 +668,7 @@ void PhysicsWorld::RemovePair(std::unordered_map<uint64_t, Pair>::iterator it) {
     if (Collider* t = it->second.Trigger.Get()) --t->m_ContactCount;
     if (Collider* o = it->second.Other.Get()) --o->m_ContactCount;
     m_Pairs.erase(it);
+    ++m_PairRemovals;
 }
 
 void PhysicsWorld::EndPairsOf(Collider* c, std::vector<RefPair>& out) {
@@ -747,7 +757,7 @@ void PhysicsWorld::Step() {
         auto it = m_Pairs.find(key);
         if (it != m_Pairs.end()) {
             it->second.Seen = m_StepCount;
-            m_Stays.push_back(key);
+            m_Stays.push_back({key, &it->second});
         } else {
             m_Enters.push_back({t, o});
         }
@@ -755,6 +765,8 @@ void PhysicsWorld::Step() {
     for (auto& [key, p] : m_Pairs)
         if (p.Seen != m_StepCount) m_Exits.push_back(key);
     std::sort(m_Exits.begin(), m_Exits.end());
+    // The stays' places in the table hold until a pair is taken out of it.
+    const uint64_t removals = m_PairRemovals;
 
     // Deliver from the lists, checking each pair again: hooks run in between.
     for (uint64_t key : m_Exits) {
@@ -773,11 +785,15 @@ void PhysicsWorld::Step() {
         AddPair(t, o);
         Deliver(Report::Enter, *t, *o);
     }
-    for (uint64_t key : m_Stays) {
-        auto it = m_Pairs.find(key);
-        if (it == m_Pairs.end()) continue;
-        Collider* t = it->second.Trigger.Get();
-        Collider* o = it->second.Other.Get();
+    for (const Stay& stay : m_Stays) {
+        const Pair* pair = stay.Kept;
+        if (m_PairRemovals != removals) {
+            auto it = m_Pairs.find(stay.Key);
+            if (it == m_Pairs.end()) continue;
+            pair = &it->second;
+        }
+        Collider* t = pair->Trigger.Get();
+        Collider* o = pair->Other.Get();
         if (!t || !o || !t->Participates() || !o->Participates()) continue;
         Deliver(Report::Stay, *t, *o);
     }

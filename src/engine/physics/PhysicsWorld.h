@@ -154,6 +154,8 @@ private:
         int32_t Trigger;
         int32_t Other;
     };
+    static bool ByTriggerThenOther(const Found& a, const Found& b);
+    std::vector<Found> m_Merged;  // kept between steps
     // One layer of the broad phase: an open-addressed table of cells, each a
     // list of the bodies it holds.
     struct Grid {
@@ -236,7 +238,15 @@ private:
     std::unordered_map<uint64_t, Pair> m_Pairs;
     std::vector<RefPair> m_PendingExits;
     std::vector<RefPair> m_Enters;
-    std::vector<uint64_t> m_Stays, m_Exits;
+    // A pair going on, and where the table keeps it: valid while no pair
+    // has been taken out of the table since (adding one moves none).
+    struct Stay {
+        uint64_t Key;
+        Pair* Kept;
+    };
+    std::vector<Stay> m_Stays;
+    std::vector<uint64_t> m_Exits;
+    uint64_t m_PairRemovals = 0;  // pairs taken out of the table so far
     std::vector<std::vector<Ref<Component>>> m_Receivers;  // one list per nesting depth
     int m_DeliveryDepth = 0;
     bool m_InStep = false;
