@@ -42,15 +42,16 @@ uniform vec3 u_SunColor;
 uniform vec3 u_Ambient;
 uniform vec3 u_FillDirection;  // the way the fill light travels
 uniform vec3 u_FillColor;
+uniform vec3 u_SideColor;
 out vec4 o_Color;
 void main() {
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing) n = -n;
     float lambert = max(dot(n, -u_SunDirection), 0.0);
-    float fill = max(dot(n, -u_FillDirection), 0.0);
+    float side = dot(n, -u_FillDirection), fill = max(side, 0.0);
     // A little more ambient from the sky than from the floor.
     vec3 ambient = u_Ambient * (0.8 + 0.2 * n.y);
-    o_Color = vec4(u_Color.rgb * (ambient + u_SunColor * lambert + u_FillColor * fill), u_Color.a);
+    o_Color = vec4(u_Color.rgb * (ambient + u_SunColor * lambert + u_FillColor * fill + u_SideColor * abs(side)), u_Color.a);
 }
 )";
 
@@ -65,6 +66,7 @@ uniform vec3 u_SunColor;
 uniform vec3 u_Ambient;
 uniform vec3 u_FillDirection;  // the way the fill light travels
 uniform vec3 u_FillColor;
+uniform vec3 u_SideColor;
 out vec4 v_Front;
 out vec4 v_Back;
 void main() {
@@ -72,9 +74,11 @@ void main() {
     // software rasteriser pays for every instruction of every pixel.
     float ambientUp = 0.8 + 0.2 * a_Normal.y, ambientDown = 0.8 - 0.2 * a_Normal.y;
     float front = max(dot(a_Normal, -u_SunDirection), 0.0), back = max(dot(-a_Normal, -u_SunDirection), 0.0);
-    float fillFront = max(dot(a_Normal, -u_FillDirection), 0.0), fillBack = max(dot(-a_Normal, -u_FillDirection), 0.0);
-    v_Front = vec4(a_Color.rgb * (u_Ambient * ambientUp + u_SunColor * front + u_FillColor * fillFront), a_Color.a);
-    v_Back = vec4(a_Color.rgb * (u_Ambient * ambientDown + u_SunColor * back + u_FillColor * fillBack), a_Color.a);
+    float side = dot(a_Normal, -u_FillDirection);
+    float fillFront = max(side, 0.0), fillBack = max(-side, 0.0);
+    vec3 sides = u_SideColor * abs(side);
+    v_Front = vec4(a_Color.rgb * (u_Ambient * ambientUp + u_SunColor * front + u_FillColor * fillFront + sides), a_Color.a);
+    v_Back = vec4(a_Color.rgb * (u_Ambient * ambientDown + u_SunColor * back + u_FillColor * fillBack + sides), a_Color.a);
     gl_Position = u_ViewProj * vec4(a_Position, 1.0);
 }
 )";
@@ -349,6 +353,7 @@ void Renderer::DrawBatch(const ModelBatch& batch, const Camera& camera, bool cul
     const FillLight fill = FillLightFor(sun, Color{sunColor.r * intensity, sunColor.g * intensity, sunColor.b * intensity});
     glUniform3f(m_LitBatch.Uniform("u_FillDirection"), fill.Direction.x, fill.Direction.y, fill.Direction.z);
     glUniform3f(m_LitBatch.Uniform("u_FillColor"), fill.Color.r, fill.Color.g, fill.Color.b);
+    glUniform3f(m_LitBatch.Uniform("u_SideColor"), fill.Sides.r, fill.Sides.g, fill.Sides.b);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -381,6 +386,7 @@ void Renderer::DrawMeshes(const std::vector<MeshItem>& items, const Camera& came
     const FillLight fill = FillLightFor(sun, Color{sunColor.r * intensity, sunColor.g * intensity, sunColor.b * intensity});
     glUniform3f(m_Lit.Uniform("u_FillDirection"), fill.Direction.x, fill.Direction.y, fill.Direction.z);
     glUniform3f(m_Lit.Uniform("u_FillColor"), fill.Color.r, fill.Color.g, fill.Color.b);
+    glUniform3f(m_Lit.Uniform("u_SideColor"), fill.Sides.r, fill.Sides.g, fill.Sides.b);
     int uModel = m_Lit.Uniform("u_Model"), uNormal = m_Lit.Uniform("u_NormalMatrix"), uColor = m_Lit.Uniform("u_Color");
 
     glEnable(GL_DEPTH_TEST);

@@ -220,7 +220,10 @@ bool WallFacesTheCamera(const Vector3& center, const Vector3& right, const Vecto
 FillLight FillLightFor(const Vector3& sunDirection, const Color& sunColor) {
     const Vector3 sun = sunDirection.SqrMagnitude() > 1e-8f ? sunDirection.Normalized() : Vector3{0, -1, 0};
     const float side = std::fabs(sun.x);
-    return {{sun.x < 0 ? 1.0f : -1.0f, 0, 0}, {sunColor.r * side, sunColor.g * side, sunColor.b * side, 1}};
+    constexpr float kBounce = 0.15f;
+    return {{sun.x < 0 ? 1.0f : -1.0f, 0, 0},
+            {sunColor.r * side, sunColor.g * side, sunColor.b * side, 1},
+            {sunColor.r * kBounce, sunColor.g * kBounce, sunColor.b * kBounce, 1}};
 }
 
 // ---- props -----------------------------------------------------------------

@@ -77,10 +77,14 @@ constexpr float kLowWallHeight = 0.6f;
 // west or east sides of everything would get nothing but the ambient light
 // and read almost black next to the bright floor. The fill comes across from
 // the other side, level, as strong as the sun's own sideways share, so the
-// two side walls read alike; it lights no top, front or back face.
+// two side walls read alike; it lights no top, front or back face. Both side
+// walls (and the east and west sides of everything) also get a little of the
+// light the sunny floor throws back, `Sides`, so neither reads as a dark slab
+// beside the bright floor and the back wall.
 struct FillLight {
     Vector3 Direction;  // the way it travels
     ::sk::Color Color;
+    ::sk::Color Sides;  // on faces turned either way along Direction
 };
 FillLight FillLightFor(const Vector3& sunDirection, const ::sk::Color& sunColor);
 

@@ -216,7 +216,7 @@ TEST(NearWallShot, TheSideWallsReadAlike) {
     const double east = look(90, "east_wall.png"), west = look(-90, "west_wall.png");
     EXPECT_GT(east, west * 0.9) << "east wall " << east << ", west wall " << west;
     EXPECT_GT(west, east * 0.9) << "east wall " << east << ", west wall " << west;
-    EXPECT_GT(std::min(east, west), 0.55 * 765) << "east wall " << east << ", west wall " << west;
+    EXPECT_GT(std::min(east, west), 0.68 * 765) << "east wall " << east << ", west wall " << west;
     renderer.Shutdown();
     window.Close();
 }
