@@ -93,6 +93,27 @@ void main() {
 }
 )";
 
+// The player's silhouette where the world hides him: one flat colour.
+const char* kSilhouetteVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_Position;
+uniform mat4 u_ViewProj;
+void main() {
+    gl_Position = u_ViewProj * vec4(a_Position, 1.0);
+}
+)";
+
+const char* kSilhouetteFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 u_Color;
+out vec4 o_Color;
+void main() {
+    o_Color = u_Color;
+}
+)";
+
+// How the hidden player shows through what stands in front of him.
+const Color kSilhouetteColor{0.16f, 0.3f, 0.62f, 0.55f};
+
 // The sun when the scene has no Light: high, from behind the usual camera.
 const Vector3 kDefaultSun = Vector3{0.35f, -1.0f, 0.55f}.Normalized();
 const Color kDefaultSunColor{0.75f, 0.72f, 0.68f, 1};
@@ -151,6 +172,7 @@ bool Renderer::Init(std::string* error, const std::string& fontPath) {
     if (m_Ready) return true;
     if (!m_Lit.Build(kLitVertex, kLitFragment, error)) return false;
     if (!m_LitBatch.Build(kBatchVertex, kBatchFragment, error)) return false;
+    if (!m_Silhouette.Build(kSilhouetteVertex, kSilhouetteFragment, error)) return false;
     if (!m_Batch.Init(error)) return false;
     glGenVertexArrays(1, &m_BatchMesh.Vao);
     glGenBuffers(1, &m_BatchMesh.Vbo);
@@ -191,6 +213,7 @@ void Renderer::Shutdown() {
     m_Batch.Destroy();
     m_Lit.Destroy();
     m_LitBatch.Destroy();
+    m_Silhouette.Destroy();
     m_Overlay.reset();
     m_Ready = false;
 }
@@ -284,7 +307,8 @@ void Renderer::Collect(GameObject& go, const Vector3& parentPos, const Quaternio
                     pose.ArmSwing = pose.LegSwing * -0.8f;
                 }
                 Vector3 feet = pos + rot * Vector3{0, -scale.y, 0};
-                m_Solid.AddFigure(feet, rot, 2 * scale.y, m_Style.Look(ctx.Role, ctx.Seed), pose);
+                (ctx.Role == "player" ? m_Player : m_Solid)
+                    .AddFigure(feet, rot, 2 * scale.y, m_Style.Look(ctx.Role, ctx.Seed), pose);
                 continue;
             }
             PropKind kind = PropKindFor(go.name(), parentName, mr->Mesh);
@@ -293,7 +317,7 @@ void Renderer::Collect(GameObject& go, const Vector3& parentPos, const Quaternio
                 continue;
             }
             if (kind != PropKind::None) {
-                m_Solid.AddProp(kind, world, *m_Palette, SeedOf(&go), tint);
+                (ctx.Role == "player" ? m_Player : m_Solid).AddProp(kind, world, *m_Palette, SeedOf(&go), tint);
                 continue;
             }
             switch (mr->Mesh) {
@@ -368,6 +392,33 @@ void Renderer::DrawBatch(const ModelBatch& batch, const Camera& camera, bool cul
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, batch.Indices.size() * sizeof(uint32_t), batch.Indices.data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.Indices.size()), GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
+    ++m_Stats.DrawCalls;
+}
+
+void Renderer::DrawSilhouette(const ModelBatch& batch, const Camera& camera) {
+    if (batch.Indices.empty()) return;
+    // Only where the world already drawn is nearer than he is; the player
+    // himself is not in the depth yet, so his own limbs hide nothing.
+    m_Silhouette.Use();
+    Matrix4 viewProj = camera.ViewProjectionMatrix();
+    glUniformMatrix4fv(m_Silhouette.Uniform("u_ViewProj"), 1, GL_FALSE, viewProj.m);
+    const Color& c = kSilhouetteColor;
+    glUniform4f(m_Silhouette.Uniform("u_Color"), c.r, c.g, c.b, c.a);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_GREATER);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    glBindVertexArray(m_BatchMesh.Vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_BatchMesh.Vbo);
+    glBufferData(GL_ARRAY_BUFFER, batch.Vertices.size() * sizeof(BatchVertex), batch.Vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, batch.Indices.size() * sizeof(uint32_t), batch.Indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.Indices.size()), GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
     ++m_Stats.DrawCalls;
 }
 
@@ -521,6 +572,7 @@ void Renderer::DrawWorld(Engine& engine, Camera& camera) {
     m_Walls.clear();
     m_Solid.Clear();
     m_Flat.Clear();
+    m_Player.Clear();
     m_View = camera.ViewMatrix();
     m_Squash.BeginFrame(engine.clock().Time());
     // The palette of the level on show: its scene is named after the level.
@@ -554,6 +606,8 @@ void Renderer::DrawWorld(Engine& engine, Camera& camera) {
 
     DrawBatch(m_Solid, camera, true);
     DrawBatch(m_Flat, camera, false);
+    DrawSilhouette(m_Player, camera);
+    DrawBatch(m_Player, camera, true);
 
     // Shadows, then see-through shapes and sprites, all blended over the
     // solid world without writing depth.

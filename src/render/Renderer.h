@@ -102,8 +102,14 @@ private:
 
     Shader m_Lit;
     Shader m_LitBatch;
+    Shader m_Silhouette;
     GpuMesh m_BatchMesh;
     ModelBatch m_Solid, m_Flat;
+    // The player's figure and what he carries, drawn after the rest of the
+    // world: first as a flat silhouette wherever something stands in front
+    // of him (a shelf he stocks from behind), then as himself.
+    ModelBatch m_Player;
+    void DrawSilhouette(const ModelBatch& batch, const Camera& camera);
     ArtStyle m_Style;
     const LevelPalette* m_Palette = nullptr;
     struct ShadowCaster {

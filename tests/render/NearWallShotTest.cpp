@@ -163,6 +163,77 @@ TEST(NearWallShot, TheFrontWallNeverHidesThePlayer) {
     renderer.Shutdown();
     window.Close();
 }
+// Stocking a shelf from behind (the storage is behind the shelves, so that is
+// how he comes to them), the player stood hidden by it. Where the world hides
+// him his silhouette shows through.
+TEST(NearWallShot, ThePlayerShowsThroughAShelfHeStandsBehind) {
+    if (!HasDisplay()) GTEST_SKIP() << "no display; run under xvfb-run -a";
+    std::ifstream in(std::string(SHOPKEEPER_CONTENT_DIR) + "/Scenes/level_1.json");
+    const json level = json::parse(in);
+    const json* envJson = Named(level["objects"], "Environment");
+    const json* playerJson = Named(level["objects"], "Player");
+    const json* cameraJson = Named(level["objects"], "Main Camera");
+    const json* storeJson = Named(level["objects"], "Store");
+    ASSERT_TRUE(envJson && playerJson && cameraJson && storeJson);
+    const json* shelfJson = Named((*storeJson)["children"], "Shelf_1");
+    ASSERT_TRUE(shelfJson);
+
+    Window window;
+    Renderer renderer;
+    std::string error;
+    ASSERT_TRUE(window.Open(1280, 720, "behind a shelf", &error)) << error;
+    ASSERT_TRUE(renderer.Init(&error)) << error;
+    ArtStyle style;
+    ASSERT_TRUE(style.Load(std::string(SHOPKEEPER_CONTENT_DIR) + "/Art/Style.json", &error)) << error;
+    renderer.SetStyle(style);
+    Engine engine;
+    Scene& scene = engine.CreateScene("level_1");
+    Build(scene, *envJson, nullptr);
+    GameObject* store = scene.CreateGameObject("Store", nullptr);
+    GameObject* shelf = Build(scene, *shelfJson, store);
+    // A stocked shelf: no "empty" sign over it.
+    if (Transform* sign = shelf->transform().Find("EmptyIcon")) sign->gameObject().SetActive(false);
+    GameObject* player = Build(scene, *playerJson, nullptr);
+    GameObject* cameraObject = Build(scene, *cameraJson, nullptr);
+    auto* camera = cameraObject->AddComponent<Camera>();
+    for (const json& c : (*cameraJson)["components"])
+        if (c.value("type", "") == "Camera") camera->FieldOfView = c.value("FieldOfView", camera->FieldOfView);
+    Vector3 offset = cameraObject->transform().Position() - player->transform().Position();
+    for (const json& c : (*cameraJson)["components"])
+        if (c.value("type", "") == "CameraFollower" && c.contains("Offset")) offset = Vec(c["Offset"], offset);
+
+    auto shot = [&](const char* name) {
+        engine.Frame(0.016f);
+        window.UpdateCameraScreens();
+        renderer.DrawWorld(engine, *camera);
+        const std::string path = (std::filesystem::path(sk::test::ScratchDir()) / name).string();
+        EXPECT_TRUE(window.SaveScreenshot(path));
+        window.SwapBuffers();
+        int w = 0, h = 0;
+        std::vector<unsigned char> px;
+        EXPECT_TRUE(ReadImageRgba(path, w, h, px, nullptr)) << path;
+        return px;
+    };
+    auto figure = [&](Vector3 at, const std::string& name) {
+        player->transform().SetPosition(at);
+        cameraObject->transform().SetPosition(at + offset);
+        player->SetActive(false);
+        const auto without = shot((name + "_without.png").c_str());
+        player->SetActive(true);
+        const auto with = shot((name + "_with.png").c_str());
+        return Changed(without, with);
+    };
+    const Vector3 at = shelf->transform().Position();
+    const int open = figure(at + Vector3{0, 0, -3}, "shelf_open");
+    ASSERT_GT(open, 800) << "the figure is drawn";
+    // Right behind the shelf's back, as close as he gets to it.
+    const int behind = figure(at + Vector3{0, 0, 0.85f}, "shelf_behind");
+    EXPECT_GT(behind, open * 6 / 10) << behind << " pixels of the figure show behind the shelf, " << open
+                                     << " in front of it";
+    renderer.Shutdown();
+    window.Close();
+}
+
 // Standing in the middle of level 1 and looking at each side wall in turn:
 // the sun stands off to the east, and the east wall's inner face, turned away
 // from it, was drawn at half the west wall's brightness (a dark grey slab
