@@ -22,6 +22,34 @@ const std::array<MeshData, 7>& Templates() {
 
 bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
+// A flat triangle pointing to +x in a unit box, a little thick along z: the
+// "play" sign of a video badge.
+const MeshData& PlayTriangle() {
+    static const MeshData m = [] {
+        MeshData d;
+        const Vector3 tip{0.5f, 0, 0}, top{-0.5f, 0.5f, 0}, bottom{-0.5f, -0.5f, 0};
+        for (float z : {-0.5f, 0.5f}) {
+            const Vector3 n{0, 0, z < 0 ? -1.0f : 1.0f};
+            const Vector3 dz{0, 0, z};
+            d.AddTriangle(d.AddVertex(tip + dz, n), d.AddVertex(top + dz, n), d.AddVertex(bottom + dz, n));
+        }
+        const Vector3 corners[3] = {tip, top, bottom};
+        for (int k = 0; k < 3; ++k) {
+            const Vector3 a = corners[k], b = corners[(k + 1) % 3];
+            const Vector3 edge = b - a;
+            const Vector3 n = Vector3{edge.y, -edge.x, 0}.Normalized();
+            const Vector3 out = (a + b) * 0.5f;  // the triangle's centre is near the origin
+            const Vector3 nn = Vector3::Dot(n, out) < 0 ? n * -1.0f : n;
+            const uint16_t i0 = d.AddVertex(a + Vector3{0, 0, -0.5f}, nn), i1 = d.AddVertex(b + Vector3{0, 0, -0.5f}, nn),
+                           i2 = d.AddVertex(b + Vector3{0, 0, 0.5f}, nn), i3 = d.AddVertex(a + Vector3{0, 0, 0.5f}, nn);
+            d.AddTriangle(i0, i1, i2);
+            d.AddTriangle(i0, i2, i3);
+        }
+        return d;
+    }();
+    return m;
+}
+
 Color Shade(const Color& c, float k) { return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a}; }
 
 float AxisLength(const Matrix4& m, int col) {
@@ -248,6 +276,7 @@ PropKind PropKindFor(const std::string& name, const std::string& parent, Primiti
     if (box && StartsWith(name, "Lamp_")) return PropKind::Lamp;
     if (box && StartsWith(name, "Planter_")) return PropKind::Planter;
     if (box && StartsWith(name, "Road")) return PropKind::Road;
+    if (box && name == "Play" && parent == "VideoIcon") return PropKind::PlayMark;
     return PropKind::None;
 }
 
@@ -450,6 +479,11 @@ void ModelBatch::AddProp(PropKind kind, const Matrix4& w, const LevelPalette& pa
             const int dashes = std::clamp(static_cast<int>(sx / 5), 1, 80);
             for (int i = 0; i < dashes; ++i)
                 box({-0.5f + (i + 0.5f) / dashes, up, 0}, {2.2f / sx, 0.004f / sy, 0.16f / sz}, Color::Hex(0xf6d55c));
+            break;
+        }
+        case PropKind::PlayMark: {
+            // Pointing along +x: to the right, seen from the camera's side.
+            Append(PlayTriangle(), w, tint);
             break;
         }
         case PropKind::None: break;

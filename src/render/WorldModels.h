@@ -25,9 +25,10 @@ struct BatchVertex {
 // What a placeholder shape stands for.
 // The street outside (Tree_, Lamp_, Planter_, Road) stands around the store
 // so that past its walls the camera sees a world, not the clear colour.
+// PlayMark is the white "play" triangle on a video badge.
 enum class PropKind {
     None, Shelf, Crates, Counter, Vending, Banknotes, Goods, Door, Floor, Wall, BalanceCar, EmptySign, Coin,
-    Tree, Lamp, Planter, Road
+    Tree, Lamp, Planter, Road, PlayMark
 };
 
 class ModelBatch {
