@@ -86,12 +86,28 @@ bool ShelfComponent::Takeon(GameObject* target) {
 }
 
 void ShelfComponent::Update() {
-    if (TextMesh* label = CapacityLabel.Get())
-        label->Text = std::to_string(GoodsCount()) + "/" + std::to_string(GoodsList.size());
-    if (GameObject* icon = EmptyIcon.Get()) {
-        const bool empty = IsEmpty();
-        if (icon->ActiveSelf() != empty) icon->SetActive(empty);
+    TextMesh* label = CapacityLabel.Get();
+    GameObject* icon = EmptyIcon.Get();
+    if (!label && !icon) return;
+    // One pass for both: the count (as GoodsCount) and whether any place is
+    // shown (as IsEmpty); a place shown in the hierarchy is shown itself.
+    int count = 0;
+    bool anyShown = false;
+    for (auto& g : GoodsList)
+        if (GameObject* place = g.Get(); place && place->ActiveSelf()) {
+            anyShown = true;
+            if (place->ActiveInHierarchy()) ++count;
+        }
+    if (label) {
+        const int capacity = Capacity();
+        if (m_LabelWritten.Get() != label || count != m_LabelCount || capacity != m_LabelCapacity) {
+            label->Text = std::to_string(count) + "/" + std::to_string(capacity);
+            m_LabelWritten = CapacityLabel;
+            m_LabelCount = count;
+            m_LabelCapacity = capacity;
+        }
     }
+    if (icon && icon->ActiveSelf() == anyShown) icon->SetActive(!anyShown);
 }
 
 void ShelfComponent::OnTriggerEnter(Collider& other) {

@@ -102,6 +102,11 @@ private:
 
     float m_PlayerChargeTick = 0;
     std::vector<std::pair<const GameObject*, Vector3>> m_RestScales;
+    // What the label was last given: its text is written again only when the
+    // count, the capacity or the label itself changes.
+    Ref<TextMesh> m_LabelWritten;
+    int m_LabelCount = -1;
+    int m_LabelCapacity = -1;
 };
 
 }  // namespace sk::game

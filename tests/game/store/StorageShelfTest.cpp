@@ -2,6 +2,8 @@
 // trigger volumes and fixed steps.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -244,6 +246,33 @@ TEST_F(GoodsFlowTest, ThePlayerWithNothingLeftRestartsTheShelfTimer) {
     w.Step(17, 0.02f);  // enter and past one interval
     EXPECT_LT(shelf->PlayerChargeTick(), 0.3f);
     EXPECT_EQ(shelf->GoodsCount(), 0);
+}
+
+// The label's text is only written when something it shows changed: each
+// way the count or the capacity can change must still reach it.
+TEST_F(GoodsFlowTest, TheLabelFollowsEveryChangeOfCountAndCapacity) {
+    ShowPlaces(2);
+    w.Step(1);
+    ASSERT_EQ(shelf->CapacityLabel->Text, "2/6");
+    TextMesh* label = shelf->CapacityLabel.Get();
+    GameObject* first = shelf->GoodsList[0].Get();
+    ASSERT_NE(first, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* reads;
+    };
+    const Case cases[] = {
+        {"a good taken", [&] { first->SetActive(false); }, "1/6"},
+        {"a good put back", [&] { first->SetActive(true); }, "2/6"},
+        {"a place dropped from the list", [&] { shelf->GoodsList.pop_back(); }, "2/5"},
+        {"a place added to the list", [&] { shelf->GoodsList.emplace_back(first); }, "3/6"},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        w.Step(1);
+        EXPECT_EQ(label->Text, c.reads) << c.what;
+    }
 }
 
 TEST_F(GoodsFlowTest, TheLabelShowsTheCountWhileThePlayerIsThere) {
