@@ -326,6 +326,25 @@ void ParticleManager::ShowGuideArrow(const Vector3& targetPosition) {
     if (!cam) return;
     MoneyHudParts parts = Parts();
     GameObject* arrow = parts.GuideArrow.Get();
+    Transform* target = FollowTargetOf ? FollowTargetOf(*cam) : nullptr;
+    if (!target) target = StandInTarget();
+    const ArrowInputs inputs{targetPosition,
+                             cam->transform().ChangeStamp(),
+                             cam->FieldOfView,
+                             cam->NearClip,
+                             cam->FarClip,
+                             cam->OrthographicSize,
+                             cam->Orthographic,
+                             cam->ScreenWidth,
+                             cam->ScreenHeight,
+                             target,
+                             target ? target->ChangeStamp() : 0};
+    if (m_ArrowKnown && inputs == m_ArrowInputs && m_ArrowCamera.Get() == cam && m_ArrowObject.Get() == arrow) {
+        if (!arrow) return;
+        if (!m_ArrowShown && !arrow->ActiveSelf()) return;
+        if (m_ArrowShown && arrow->ActiveSelf() && arrow->transform().ChangeStamp() == m_ArrowStamp) return;
+    }
+    m_ArrowKnown = false;
     Vector3 p = cam->WorldToScreenPoint(targetPosition);
     const float width = static_cast<float>(cam->ScreenWidth);
     const float height = static_cast<float>(cam->ScreenHeight);
@@ -333,23 +352,33 @@ void ParticleManager::ShowGuideArrow(const Vector3& targetPosition) {
     // The host's banner covers the bottom strip: a target there is as good as
     // off screen, and the arrow stands above the strip, never under it.
     const float hidden = GuideArrowBannerPixels * k;
+    const auto remember = [&](bool shown) {
+        m_ArrowKnown = true;
+        m_ArrowInputs = inputs;
+        m_ArrowCamera = cam;
+        m_ArrowObject = arrow;
+        m_ArrowShown = shown;
+        m_ArrowStamp = arrow ? arrow->transform().ChangeStamp() : 0;
+    };
     if (p.x >= 0 && p.x < width && p.y >= hidden && p.y < height) {
         if (arrow) arrow->SetActive(false);
+        remember(false);
         return;
     }
-    if (!arrow) return;
+    if (!arrow) return remember(false);
     arrow->SetActive(true);
     const float side = GuideArrowEdgePixels * k;
     p.x = std::clamp(p.x, side, width - side);
     p.y = std::clamp(p.y, hidden + side, height - side);
     arrow->transform().SetPosition(p);
-    Transform* target = FollowTargetOf ? FollowTargetOf(*cam) : nullptr;
-    if (!target) target = StandInTarget();
     if (target) {
         Vector3 f = cam->WorldToScreenPoint(target->Position());
         float angle = std::atan2(p.y - f.y, p.x - f.x) * 57.29578f;
         arrow->transform().SetRotation(Quaternion::Euler(0, 0, angle));
     }
+    // Hiding or showing the arrow may wake components that move things; the
+    // arrow is left as it is only if its activation stuck.
+    if (arrow->ActiveSelf()) remember(true);
 }
 
 void ParticleManager::HideGuideArrow() {

@@ -120,6 +120,27 @@ private:
     std::vector<Coin> m_Coins;
     uint64_t m_CoinsLanded = 0;
     std::mt19937 m_Random{Extensions::FreshSeed()};
+
+    // What the guide arrow was last worked out from, and the stamp its pose
+    // had when it was left: the same target seen by a camera that has not
+    // moved or changed, with nobody having moved the arrow since, puts it
+    // where it already stands, so the projection is not done again.
+    struct ArrowInputs {
+        Vector3 TargetPosition{};
+        uint64_t CameraStamp = 0;
+        float FieldOfView = 0, NearClip = 0, FarClip = 0, OrthographicSize = 0;
+        bool Orthographic = false;
+        int ScreenWidth = 0, ScreenHeight = 0;
+        const Transform* Follow = nullptr;
+        uint64_t FollowStamp = 0;
+        bool operator==(const ArrowInputs&) const = default;
+    };
+    bool m_ArrowKnown = false;
+    ArrowInputs m_ArrowInputs;
+    Ref<Camera> m_ArrowCamera;
+    Ref<GameObject> m_ArrowObject;
+    bool m_ArrowShown = false;
+    uint64_t m_ArrowStamp = 0;
 };
 
 }  // namespace sk::game

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -418,6 +419,70 @@ TEST_F(HudTest, TheGuideArrowPointsFromThePlayerTowardAnOffScreenTarget) {
     EXPECT_FLOAT_EQ(arrow->transform().Position().y, above);
 
     particles.HideGuideArrow();
+    EXPECT_FALSE(arrow->ActiveSelf());
+}
+
+// The guide asks for the arrow every frame with the same target; whatever
+// changed in between (the camera, the screen, the arrow itself) must show.
+TEST_F(HudTest, TheGuideArrowAskedAgainFollowsWhateverChangedSince) {
+    OpenHud();
+    particles.Init();
+    Transform* arrowAt = Hud()->transform().Find("GuideArrow");
+    ASSERT_NE(arrowAt, nullptr);
+    GameObject* arrow = &arrowAt->gameObject();
+    Camera* cam = particles.MainCamera.Get();
+    ASSERT_NE(cam, nullptr);
+    const Vector3 left{-100, 0, 10};
+    particles.ShowGuideArrow(left);
+    ASSERT_TRUE(arrow->ActiveSelf());
+    const Vector3 at = arrow->transform().Position();
+    const Quaternion turned = arrow->transform().Rotation();
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> undo;
+    };
+    const Vector3 camAt = cam->transform().Position();
+    const Case cases[] = {
+        {"someone moved the arrow", [&] { arrow->transform().SetPosition({640, 360, 0}); }, [] {}},
+        {"someone turned the arrow", [&] { arrow->transform().SetRotation(Quaternion::Identity()); }, [] {}},
+        {"someone hid the arrow", [&] { arrow->SetActive(false); }, [] {}},
+        {"the screen grew", [&] { cam->ScreenWidth = 1920; }, [&] { cam->ScreenWidth = 1280; }},
+        {"the camera moved", [&] { cam->transform().SetPosition(camAt + Vector3{-150, 0, 0}); },
+         [&] { cam->transform().SetPosition(camAt); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        // What a first call with these inputs gives.
+        ParticleManager fresh;
+        fresh.MainCamera = particles.MainCamera;
+        fresh.UICamera = particles.UICamera;
+        fresh.FollowTargetOf = particles.FollowTargetOf;
+        particles.ShowGuideArrow(left);
+        const bool shown = arrow->ActiveSelf();
+        const Vector3 pos = arrow->transform().Position();
+        const Quaternion rot = arrow->transform().Rotation();
+        arrow->SetActive(true);
+        arrow->transform().SetPosition({1, 2, 0});
+        fresh.ShowGuideArrow(left);
+        EXPECT_EQ(arrow->ActiveSelf(), shown) << c.what;
+        if (shown) {
+            EXPECT_EQ(arrow->transform().Position(), pos) << c.what;
+            EXPECT_EQ(arrow->transform().Rotation(), rot) << c.what;
+        }
+        c.undo();
+        particles.ShowGuideArrow(left);
+        EXPECT_TRUE(arrow->ActiveSelf()) << c.what;
+        EXPECT_EQ(arrow->transform().Position(), at) << c.what;
+        EXPECT_EQ(arrow->transform().Rotation(), turned) << c.what;
+    }
+    // The camera swinging round until the target is in view hides the arrow.
+    cam->transform().SetPosition(left + Vector3{0, 5, -10});
+    particles.ShowGuideArrow(left);
+    EXPECT_FALSE(arrow->ActiveSelf());
+    arrow->SetActive(true);  // someone shows it again: asked again, it hides
+    particles.ShowGuideArrow(left);
     EXPECT_FALSE(arrow->ActiveSelf());
 }
 
