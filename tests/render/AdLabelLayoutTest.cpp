@@ -1,6 +1,7 @@
-// The free-assistant pad of every level as the player sees it: its two-line
-// label ("Free assistant" over "1 : 30"), the video badge and the waving
-// figure must each read on their own, so none is drawn over another.
+// The advert pads of every level as the player sees them: the two-line label
+// ("Free assistant" over "1 : 30"), the video badge and what the pad offers
+// (the waving figure, the balance car, the crates) must each read on their
+// own, so none is drawn over another.
 #include <gtest/gtest.h>
 
 #ifdef SHOPKEEPER_HAS_WINDOW
@@ -18,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene3d/Camera.h"
+#include "engine/scene3d/MeshRenderer.h"
 #include "engine/scene3d/TextMesh.h"
 #include "game/GameComponents.h"
 #include "game/characters/CameraFollower.h"
@@ -67,11 +69,24 @@ ScreenBox ProjectFigurePart(const Camera& cam, const Vector3& feet, float height
     return b;
 }
 
-std::string AssistantLabel(const char* language) {
+std::string PadLabel(const char* language, const char* key, const char* time) {
     std::ifstream in(std::string(SHOPKEEPER_CONTENT_DIR) + "/Localization/" + language + ".json");
     nlohmann::json texts = nlohmann::json::parse(in);
-    std::string format = texts.at("texts").at("Ad.UnlockAssistant").get<std::string>();
-    return format.replace(format.find("{0}"), 3, "1 : 30");
+    std::string format = texts.at("texts").at(key).get<std::string>();
+    return format.replace(format.find("{0}"), 3, time);
+}
+
+std::string AssistantLabel(const char* language) { return PadLabel(language, "Ad.UnlockAssistant", "1 : 30"); }
+
+// The screen box of every box-shaped part under `root`.
+ScreenBox ProjectModel(const Camera& cam, const GameObject& root) {
+    ScreenBox all;
+    for (MeshRenderer* mr : root.GetComponentsInChildren<MeshRenderer>()) {
+        ScreenBox b = ProjectUnitBox(cam, mr->gameObject().transform());
+        all.Add({b.X0, b.Y0, 0});
+        all.Add({b.X1, b.Y1, 0});
+    }
+    return all;
 }
 
 class AdLabelLayoutTest : public ::testing::TestWithParam<const char*> {};
@@ -151,6 +166,80 @@ TEST_P(AdLabelLayoutTest, LabelBadgeAndFigureOfTheFreeAssistantNeverOverlap) {
                 EXPECT_FALSE(badgeBox.Overlaps(labelBox, 2)) << "badge " << badgeBox << " over the label " << labelBox;
             }
             icon->transform().SetLocalScale(Vector3::One() * iconScale);
+        }
+    }
+}
+
+// The balance car's and the second storage's pads the same way: the label
+// clears what the pad offers and the badge (at rest and grown).
+TEST_P(AdLabelLayoutTest, LabelBadgeAndModelOfTheCarAndStoragePadsNeverOverlap) {
+    Font font;
+    std::string fontPath = Font::LocateDefault();
+    if (fontPath.empty()) GTEST_SKIP() << "no font installed";
+    std::string error;
+    ASSERT_TRUE(font.Load(fontPath, Font::kGamePixels, &error)) << error;
+
+    Log::SetConsoleEnabled(false);
+    LogCapture log;
+    Engine e;
+    game::RegisterGameComponents();
+    Scene* level = test::LoadLevelScene(e, GetParam());
+    ASSERT_NE(level, nullptr);
+    GameObject* player = level->FindByPath("Player");
+    GameObject* camObject = level->FindByPath("Main Camera");
+    ASSERT_TRUE(player && camObject);
+    auto* cam = camObject->GetComponent<Camera>();
+    auto* follower = camObject->GetComponent<game::CameraFollower>();
+    ASSERT_TRUE(cam && follower);
+    cam->ScreenWidth = 1280;
+    cam->ScreenHeight = 720;
+    follower->T = 1;
+    auto inner = [&](const char* wall) { return level->FindByPath(std::string("Environment/") + wall)->GetComponent<BoxCollider>()->GetBounds(); };
+    const float west = inner("Wall_W").Max.x + 1, east = inner("Wall_E").Min.x - 1;
+    const float south = inner("Wall_S").Max.z + 1, north = inner("Wall_N").Min.z - 1;
+
+    struct Pad {
+        const char* path;
+        const char* key;
+        const char* model;
+    };
+    const Pad pads[] = {{"Store/Ad_BalanceCar", "Ad.UnlockBalanceCar", "BalanceCar"},
+                        {"Store/Ad_Storage", "Ad.UnlockStorage", "Crates"}};
+    const Vector3 views[] = {{0, 0, -3}, {6, 0, -1}, {-6, 0, -1}, {0, 0, -8}};
+    for (const Pad& p : pads) {
+        GameObject* pad = level->FindByPath(p.path);
+        ASSERT_NE(pad, nullptr) << p.path;
+        GameObject* label = level->FindByPath(std::string(p.path) + "/TimeLabel");
+        GameObject* icon = level->FindByPath(std::string(p.path) + "/VideoIcon");
+        GameObject* badge = level->FindByPath(std::string(p.path) + "/VideoIcon/Badge");
+        GameObject* model = level->FindByPath(std::string(p.path) + "/" + p.model);
+        for (GameObject* o : {label, icon, badge, model}) ASSERT_NE(o, nullptr) << p.path;
+        auto* text = label->GetComponent<TextMesh>();
+        ASSERT_NE(text, nullptr);
+        const float iconScale = icon->transform().LocalScale().y;
+        for (const char* language : {"en", "zh-CN"}) {
+            const std::string words = PadLabel(language, p.key, "1 : 00");
+            for (const Vector3& offset : views) {
+                SCOPED_TRACE(std::string(p.path) + ", " + language + ", the player at offset " +
+                             std::to_string(offset.x) + ", " + std::to_string(offset.z));
+                Vector3 stand = pad->transform().Position() + offset;
+                stand.x = std::clamp(stand.x, west, east);
+                stand.z = std::clamp(stand.z, south, north);
+                player->transform().SetPosition(stand);
+                follower->LateUpdate();
+                LabelBox l = WorldLabelBox(*cam, font, label->transform().Position(), words,
+                                           text->CharacterSize * std::abs(label->transform().LossyScale().y), text->Anchor);
+                ASSERT_TRUE(l.OnScreen);
+                ScreenBox labelBox{l.X0, l.Y0, l.X1, l.Y1};
+                ScreenBox modelBox = ProjectModel(*cam, *model);
+                EXPECT_FALSE(labelBox.Overlaps(modelBox, 2)) << "label " << labelBox << " over the model " << modelBox;
+                for (float grown : {1.0f, 1.5f / 0.8f}) {
+                    icon->transform().SetLocalScale(Vector3::One() * (iconScale * grown));
+                    ScreenBox badgeBox = ProjectUnitBox(*cam, badge->transform());
+                    EXPECT_FALSE(badgeBox.Overlaps(labelBox, 2)) << "badge " << badgeBox << " (x" << grown << ") over the label " << labelBox;
+                }
+                icon->transform().SetLocalScale(Vector3::One() * iconScale);
+            }
         }
     }
 }
