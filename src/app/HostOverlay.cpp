@@ -48,7 +48,7 @@ HostOverlay::Layout HostOverlay::Place() const {
     l.DialogClose = {l.Dialog.X + l.Dialog.Width - unit * 1.2f, l.Dialog.Y + l.Dialog.Height - unit * 1.2f, unit, unit};
     l.VideoClose = {w - unit * 3.6f, h - unit * 1.6f, unit * 3.2f, unit * 1.2f};
     l.PageClose = {w - unit * 1.6f, h - unit * 1.6f, unit * 1.2f, unit * 1.2f};
-    l.Banner = {0, 0, w, unit * 1.4f};
+    l.Banner = {0, 0, w, SimulatedAndroidHost::BannerHeight(m_Height)};
     return l;
 }
 

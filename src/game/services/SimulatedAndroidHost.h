@@ -7,6 +7,7 @@
 // receiver named in "setHostInfo", as the activity does. The window draws
 // this state and closes its parts; without a window, dialogs and pages close
 // by themselves after a moment.
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -56,6 +57,9 @@ public:
     const std::string& VideoReason() const { return m_VideoReason; }
     float VideoSecondsLeft() const { return m_VideoLeft; }
     bool BannerShown() const { return m_Banner; }
+    // The banner strip's height in pixels along the bottom of a window
+    // `pixelHeight` tall.
+    static float BannerHeight(int pixelHeight) { return std::max(24.0f, pixelHeight / 18.0f) * 1.4f; }
     bool DialogShown() const { return m_Dialog; }
     Page OpenPage() const { return m_Page; }
     bool AdsReady() const { return m_AdsReady; }
