@@ -89,7 +89,68 @@ ScreenBox ProjectModel(const Camera& cam, const GameObject& root) {
     return all;
 }
 
-class AdLabelLayoutTest : public ::testing::TestWithParam<const char*> {};
+// A shipped level with its camera at 1280 x 720 and the font labels are drawn
+// with; the player is put where a test wants him and the camera follows.
+class AdLabelLayoutTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        std::string fontPath = Font::LocateDefault();
+        if (fontPath.empty()) GTEST_SKIP() << "no font installed";
+        std::string error;
+        ASSERT_TRUE(font.Load(fontPath, Font::kGamePixels, &error)) << error;
+        Log::SetConsoleEnabled(false);
+        game::RegisterGameComponents();
+        level = test::LoadLevelScene(engine, GetParam());
+        ASSERT_NE(level, nullptr);
+        player = level->FindByPath("Player");
+        GameObject* camObject = level->FindByPath("Main Camera");
+        ASSERT_TRUE(player && camObject);
+        cam = camObject->GetComponent<Camera>();
+        follower = camObject->GetComponent<game::CameraFollower>();
+        ASSERT_TRUE(cam && follower);
+        cam->ScreenWidth = 1280;
+        cam->ScreenHeight = 720;
+        follower->T = 1;
+        // Where the player can stand: inside the walls, a step from them.
+        auto inner = [&](const char* wall) {
+            return level->FindByPath(std::string("Environment/") + wall)->GetComponent<BoxCollider>()->GetBounds();
+        };
+        west = inner("Wall_W").Max.x + 1, east = inner("Wall_E").Min.x - 1;
+        south = inner("Wall_S").Max.z + 1, north = inner("Wall_N").Min.z - 1;
+    }
+    // The player at `at` + `offset`, kept inside the walls, and the camera on him.
+    void Stand(const Vector3& at, const Vector3& offset) {
+        Vector3 p = at + offset;
+        p.x = std::clamp(p.x, west, east);
+        p.z = std::clamp(p.z, south, north);
+        player->transform().SetPosition(p);
+        follower->LateUpdate();
+    }
+    // The screen box of `label` showing `words`.
+    ScreenBox Label(GameObject& label, const std::string& words) {
+        auto* text = label.GetComponent<TextMesh>();
+        EXPECT_NE(text, nullptr) << label.name();
+        if (!text) return {};
+        LabelBox l = WorldLabelBox(*cam, font, label.transform().Position(), words,
+                                   text->CharacterSize * std::abs(label.transform().LossyScale().y), text->Anchor);
+        EXPECT_TRUE(l.OnScreen);
+        return {l.X0, l.Y0, l.X1, l.Y1};
+    }
+
+    Font font;
+    LogCapture log;
+    Engine engine;
+    Scene* level = nullptr;
+    GameObject* player = nullptr;
+    Camera* cam = nullptr;
+    game::CameraFollower* follower = nullptr;
+    float west = 0, east = 0, south = 0, north = 0;
+};
+
+// Where the player stands, from the pad: in front of it, to either side, far in front.
+const Vector3 kViews[] = {{0, 0, -3}, {6, 0, -1}, {-6, 0, -1}, {0, 0, -8}};
+// The badge at rest and grown for a player on the pad (1.5 over its 0.8).
+const float kBadgeGrowths[] = {1.0f, 1.5f / 0.8f};
 
 }  // namespace
 
@@ -98,68 +159,27 @@ class AdLabelLayoutTest : public ::testing::TestWithParam<const char*> {};
 // the figure's head and raised hand (also while it is grown for a player on
 // the pad), and label and badge clear each other, in English and Chinese.
 TEST_P(AdLabelLayoutTest, LabelBadgeAndFigureOfTheFreeAssistantNeverOverlap) {
-    Font font;
-    std::string fontPath = Font::LocateDefault();
-    if (fontPath.empty()) GTEST_SKIP() << "no font installed";
-    std::string error;
-    ASSERT_TRUE(font.Load(fontPath, Font::kGamePixels, &error)) << error;
-
-    Log::SetConsoleEnabled(false);
-    LogCapture log;
-    Engine e;
-    game::RegisterGameComponents();
-    Scene* level = test::LoadLevelScene(e, GetParam());
-    ASSERT_NE(level, nullptr);
     GameObject* pad = level->FindByPath("Store/Ad_Assistant");
     GameObject* label = level->FindByPath("Store/Ad_Assistant/TimeLabel");
     GameObject* icon = level->FindByPath("Store/Ad_Assistant/VideoIcon");
     GameObject* badge = level->FindByPath("Store/Ad_Assistant/VideoIcon/Badge");
     GameObject* figure = level->FindByPath("Store/Ad_Assistant/DefaultAssistant");
     GameObject* model = level->FindByPath("Store/Ad_Assistant/DefaultAssistant/Model");
-    GameObject* player = level->FindByPath("Player");
-    GameObject* camObject = level->FindByPath("Main Camera");
-    for (GameObject* o : {pad, label, icon, badge, figure, model, player, camObject}) ASSERT_NE(o, nullptr);
-    auto* text = label->GetComponent<TextMesh>();
-    auto* cam = camObject->GetComponent<Camera>();
-    auto* follower = camObject->GetComponent<game::CameraFollower>();
-    ASSERT_TRUE(text && cam && follower);
-    cam->ScreenWidth = 1280;
-    cam->ScreenHeight = 720;
-    follower->T = 1;
-
-    // Where the player can stand: inside the walls, a step from them.
-    auto inner = [&](const char* wall) { return level->FindByPath(std::string("Environment/") + wall)->GetComponent<BoxCollider>()->GetBounds(); };
-    const float west = inner("Wall_W").Max.x + 1, east = inner("Wall_E").Min.x - 1;
-    const float south = inner("Wall_S").Max.z + 1, north = inner("Wall_N").Min.z - 1;
-    const Vector3 at = pad->transform().Position();
+    for (GameObject* o : {pad, label, icon, badge, figure, model}) ASSERT_NE(o, nullptr);
     const Vector3 feet = figure->transform().Position();
     const float height = 2 * std::abs(model->transform().LossyScale().y);
     const float iconScale = icon->transform().LocalScale().y;
 
-    struct View {
-        const char* where;
-        Vector3 offset;
-    };
-    const View views[] = {{"in front of the pad", {0, 0, -3}}, {"east of it", {6, 0, -1}}, {"west of it", {-6, 0, -1}},
-                          {"far in front", {0, 0, -8}}};
     for (const char* language : {"en", "zh-CN"}) {
         const std::string words = AssistantLabel(language);
-        for (const View& v : views) {
-            SCOPED_TRACE(std::string(language) + ", the player " + v.where);
-            Vector3 stand = at + v.offset;
-            stand.x = std::clamp(stand.x, west, east);
-            stand.z = std::clamp(stand.z, south, north);
-            player->transform().SetPosition(stand);
-            follower->LateUpdate();
-
-            LabelBox l = WorldLabelBox(*cam, font, label->transform().Position(), words,
-                                       text->CharacterSize * std::abs(label->transform().LossyScale().y), text->Anchor);
-            ASSERT_TRUE(l.OnScreen);
-            ScreenBox labelBox{l.X0, l.Y0, l.X1, l.Y1};
+        for (const Vector3& v : kViews) {
+            SCOPED_TRACE(std::string(language) + ", the player at offset " + std::to_string(v.x) + ", " + std::to_string(v.z));
+            Stand(pad->transform().Position(), v);
+            ScreenBox labelBox = Label(*label, words);
             ScreenBox body = ProjectFigurePart(*cam, feet, height, {-0.45f, 0, -0.35f}, {0.45f, 1.95f, 0.35f});
             ScreenBox head = ProjectFigurePart(*cam, feet, height, {-0.45f, 1.2f, -0.3f}, {0.45f, 1.95f, 0.3f});
             EXPECT_FALSE(labelBox.Overlaps(body, 2)) << "label " << labelBox << " over the figure " << body;
-            for (float grown : {1.0f, 1.5f / 0.8f}) {
+            for (float grown : kBadgeGrowths) {
                 icon->transform().SetLocalScale(Vector3::One() * (iconScale * grown));
                 ScreenBox badgeBox = ProjectUnitBox(*cam, badge->transform());
                 EXPECT_FALSE(badgeBox.Overlaps(head, 2)) << "badge " << badgeBox << " (x" << grown << ") over the head " << head;
@@ -173,31 +193,6 @@ TEST_P(AdLabelLayoutTest, LabelBadgeAndFigureOfTheFreeAssistantNeverOverlap) {
 // The balance car's and the second storage's pads the same way: the label
 // clears what the pad offers and the badge (at rest and grown).
 TEST_P(AdLabelLayoutTest, LabelBadgeAndModelOfTheCarAndStoragePadsNeverOverlap) {
-    Font font;
-    std::string fontPath = Font::LocateDefault();
-    if (fontPath.empty()) GTEST_SKIP() << "no font installed";
-    std::string error;
-    ASSERT_TRUE(font.Load(fontPath, Font::kGamePixels, &error)) << error;
-
-    Log::SetConsoleEnabled(false);
-    LogCapture log;
-    Engine e;
-    game::RegisterGameComponents();
-    Scene* level = test::LoadLevelScene(e, GetParam());
-    ASSERT_NE(level, nullptr);
-    GameObject* player = level->FindByPath("Player");
-    GameObject* camObject = level->FindByPath("Main Camera");
-    ASSERT_TRUE(player && camObject);
-    auto* cam = camObject->GetComponent<Camera>();
-    auto* follower = camObject->GetComponent<game::CameraFollower>();
-    ASSERT_TRUE(cam && follower);
-    cam->ScreenWidth = 1280;
-    cam->ScreenHeight = 720;
-    follower->T = 1;
-    auto inner = [&](const char* wall) { return level->FindByPath(std::string("Environment/") + wall)->GetComponent<BoxCollider>()->GetBounds(); };
-    const float west = inner("Wall_W").Max.x + 1, east = inner("Wall_E").Min.x - 1;
-    const float south = inner("Wall_S").Max.z + 1, north = inner("Wall_N").Min.z - 1;
-
     struct Pad {
         const char* path;
         const char* key;
@@ -205,7 +200,6 @@ TEST_P(AdLabelLayoutTest, LabelBadgeAndModelOfTheCarAndStoragePadsNeverOverlap) 
     };
     const Pad pads[] = {{"Store/Ad_BalanceCar", "Ad.UnlockBalanceCar", "BalanceCar"},
                         {"Store/Ad_Storage", "Ad.UnlockStorage", "Crates"}};
-    const Vector3 views[] = {{0, 0, -3}, {6, 0, -1}, {-6, 0, -1}, {0, 0, -8}};
     for (const Pad& p : pads) {
         GameObject* pad = level->FindByPath(p.path);
         ASSERT_NE(pad, nullptr) << p.path;
@@ -214,26 +208,17 @@ TEST_P(AdLabelLayoutTest, LabelBadgeAndModelOfTheCarAndStoragePadsNeverOverlap) 
         GameObject* badge = level->FindByPath(std::string(p.path) + "/VideoIcon/Badge");
         GameObject* model = level->FindByPath(std::string(p.path) + "/" + p.model);
         for (GameObject* o : {label, icon, badge, model}) ASSERT_NE(o, nullptr) << p.path;
-        auto* text = label->GetComponent<TextMesh>();
-        ASSERT_NE(text, nullptr);
         const float iconScale = icon->transform().LocalScale().y;
         for (const char* language : {"en", "zh-CN"}) {
             const std::string words = PadLabel(language, p.key, "1 : 00");
-            for (const Vector3& offset : views) {
-                SCOPED_TRACE(std::string(p.path) + ", " + language + ", the player at offset " +
-                             std::to_string(offset.x) + ", " + std::to_string(offset.z));
-                Vector3 stand = pad->transform().Position() + offset;
-                stand.x = std::clamp(stand.x, west, east);
-                stand.z = std::clamp(stand.z, south, north);
-                player->transform().SetPosition(stand);
-                follower->LateUpdate();
-                LabelBox l = WorldLabelBox(*cam, font, label->transform().Position(), words,
-                                           text->CharacterSize * std::abs(label->transform().LossyScale().y), text->Anchor);
-                ASSERT_TRUE(l.OnScreen);
-                ScreenBox labelBox{l.X0, l.Y0, l.X1, l.Y1};
+            for (const Vector3& v : kViews) {
+                SCOPED_TRACE(std::string(p.path) + ", " + language + ", the player at offset " + std::to_string(v.x) +
+                             ", " + std::to_string(v.z));
+                Stand(pad->transform().Position(), v);
+                ScreenBox labelBox = Label(*label, words);
                 ScreenBox modelBox = ProjectModel(*cam, *model);
                 EXPECT_FALSE(labelBox.Overlaps(modelBox, 2)) << "label " << labelBox << " over the model " << modelBox;
-                for (float grown : {1.0f, 1.5f / 0.8f}) {
+                for (float grown : kBadgeGrowths) {
                     icon->transform().SetLocalScale(Vector3::One() * (iconScale * grown));
                     ScreenBox badgeBox = ProjectUnitBox(*cam, badge->transform());
                     EXPECT_FALSE(badgeBox.Overlaps(labelBox, 2)) << "badge " << badgeBox << " (x" << grown << ") over the label " << labelBox;

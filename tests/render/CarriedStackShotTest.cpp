@@ -2,72 +2,20 @@
 // goods on its back, and checks that the stack is drawn on the figure: not
 // floating above it or beside it (as it once did, a body-length up and to the
 // side), and not missing.
-#include "support/Scratch.h"
 #include <gtest/gtest.h>
 
 #ifdef SHOPKEEPER_HAS_WINDOW
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
-#include "engine/scene3d/Camera.h"
-#include "engine/scene3d/Material.h"
-#include "engine/scene3d/MeshRenderer.h"
-#include "render/ArtStyle.h"
-#include "render/Renderer.h"
-#include "render/Texture.h"
-#include "render/Window.h"
+#include "support/ShotScene.h"
 
 using namespace sk;
-using namespace sk::render;
 using nlohmann::json;
 
 namespace {
-
-bool HasDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d && *d;
-}
-
-Vector3 Vec(const json& j, Vector3 fallback) {
-    if (!j.is_array() || j.size() != 3) return fallback;
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-}
-
-// The object's transform, its shapes and its children, as the content builds
-// them; the game's own components are left out, they draw nothing.
-GameObject* Build(Scene& scene, const json& o, GameObject* parent) {
-    GameObject* go = scene.CreateGameObject(o.value("name", ""), parent);
-    go->transform().SetLocalPosition(Vec(o.value("position", json()), {}));
-    const Vector3 euler = Vec(o.value("rotation", json()), {});
-    go->transform().SetLocalRotation(Quaternion::Euler(euler.x, euler.y, euler.z));
-    go->transform().SetLocalScale(Vec(o.value("scale", json()), Vector3::One()));
-    for (const json& c : o.value("components", json::array()))
-        if (c.value("type", "") == "MeshRenderer") {
-            auto* r = go->AddComponent<MeshRenderer>();
-            const std::string mesh = c.value("Mesh", "Box");
-            r->Mesh = mesh == "Capsule" ? PrimitiveShape::Capsule : mesh == "Quad" ? PrimitiveShape::Quad : PrimitiveShape::Box;
-            const std::string hex = c.value("Color", "#ffffff");
-            r->SharedMaterial = std::make_shared<Material>(go->name(), Color::Hex(std::strtoul(hex.c_str() + 1, nullptr, 16)));
-        }
-    for (const json& child : o.value("children", json::array())) Build(scene, child, go);
-    go->SetActive(o.value("active", true));
-    return go;
-}
-
-const json* Named(const json& objects, const char* name) {
-    for (const json& o : objects)
-        if (o.value("name", "") == name) return &o;
-    return nullptr;
-}
 
 struct Mask {
     int w = 0, h = 0, count = 0;
@@ -98,33 +46,22 @@ Mask Changed(const std::vector<unsigned char>& a, const std::vector<unsigned cha
 }  // namespace
 
 TEST(CarriedStackShot, ThePlayersStackIsDrawnOnTheFigure) {
-    if (!HasDisplay()) GTEST_SKIP() << "no display; run under xvfb-run -a";
-    std::ifstream in(std::string(SHOPKEEPER_CONTENT_DIR) + "/Scenes/level_1.json");
-    const json level = json::parse(in);
-    const json* playerJson = Named(level["objects"], "Player");
-    const json* cameraJson = Named(level["objects"], "Main Camera");
+    if (!test::HasDisplay()) GTEST_SKIP() << "no display; run under xvfb-run -a";
+    const json level = test::LoadLevelJson("level_1");
+    const json* playerJson = test::NamedObject(level["objects"], "Player");
+    const json* cameraJson = test::NamedObject(level["objects"], "Main Camera");
     ASSERT_TRUE(playerJson && cameraJson);
 
-    Window window;
-    Renderer renderer;
-    std::string error;
-    ASSERT_TRUE(window.Open(1280, 720, "carried stack", &error)) << error;
-    ASSERT_TRUE(renderer.Init(&error)) << error;
-    ArtStyle style;  // the shipped look, as the game draws it
-    ASSERT_TRUE(style.Load(std::string(SHOPKEEPER_CONTENT_DIR) + "/Art/Style.json", &error)) << error;
-    renderer.SetStyle(style);
-    Engine engine;
-    Scene& scene = engine.CreateScene("level_1");
+    test::ShotWindow shots;
+    ASSERT_TRUE(shots.Open("carried stack"));
+    Scene& scene = shots.scene();
     GameObject* floor = scene.CreateGameObject("Ground");
     floor->transform().SetLocalScale({60, 1, 60});
     auto* floorShape = floor->AddComponent<MeshRenderer>();
     floorShape->Mesh = PrimitiveShape::Plane;
     floorShape->SharedMaterial = std::make_shared<Material>("Ground", Color::Hex(0x8a9a7a));
-    GameObject* player = Build(scene, *playerJson, nullptr);
-    GameObject* cameraObject = Build(scene, *cameraJson, nullptr);
-    auto* camera = cameraObject->AddComponent<Camera>();
-    for (const json& c : (*cameraJson)["components"])
-        if (c.value("type", "") == "Camera") camera->FieldOfView = c.value("FieldOfView", camera->FieldOfView);
+    GameObject* player = test::BuildShapes(scene, *playerJson, nullptr);
+    Camera* camera = test::BuildCamera(scene, *cameraJson, player).camera;
 
     // The bag slots, lowest first: the game fills them from the bottom up.
     std::vector<GameObject*> slots;
@@ -144,18 +81,7 @@ TEST(CarriedStackShot, ThePlayersStackIsDrawnOnTheFigure) {
         return a->transform().Position().y < b->transform().Position().y;
     });
 
-    auto shot = [&](const char* name) {
-        engine.Frame(0.016f);
-        window.UpdateCameraScreens();
-        renderer.DrawWorld(engine, *camera);
-        const std::string path = (std::filesystem::path(sk::test::ScratchDir()) / name).string();
-        EXPECT_TRUE(window.SaveScreenshot(path));
-        window.SwapBuffers();
-        int w = 0, h = 0;
-        std::vector<unsigned char> px;
-        EXPECT_TRUE(ReadImageRgba(path, w, h, px, nullptr)) << path;
-        return px;
-    };
+    auto shot = [&](const char* name) { return shots.Shot(*camera, name); };
     player->SetActive(false);
     const auto empty = shot("stack_empty.png");
     player->SetActive(true);
@@ -163,7 +89,7 @@ TEST(CarriedStackShot, ThePlayersStackIsDrawnOnTheFigure) {
     const auto figureOnly = shot("stack_figure.png");
     for (size_t i = 0; i < 6; ++i) slots[i]->SetActive(true);
     const auto carrying = shot("stack_six.png");
-    const int w = window.DrawableWidth(), h = window.DrawableHeight();
+    const int w = shots.window().DrawableWidth(), h = shots.window().DrawableHeight();
 
     const Mask figure = Changed(empty, figureOnly, w, h);
     const Mask stack = Changed(figureOnly, carrying, w, h);
@@ -179,8 +105,6 @@ TEST(CarriedStackShot, ThePlayersStackIsDrawnOnTheFigure) {
     // figure as the camera sees it (it may rise over the head as it grows).
     EXPECT_GT(stack.y1, figure.y0 + figureHeight * 6 / 10) << "the stack floats above the figure";
     EXPECT_LT(stack.y0, figure.y1) << "the stack is below the figure's feet";
-    renderer.Shutdown();
-    window.Close();
 }
 #else
 TEST(CarriedStackShot, NeedsTheWindowRenderer) { GTEST_SKIP() << "built without the window renderer"; }
