@@ -65,7 +65,10 @@ std::string MoneyTrail::Describe() {
         if (UnlockFunctionComponent* plate = p.Get()) plates += plate->PaidIn();
     CheckstandComponent* desk = world->Checkstand.Get();
     std::string unlocked;
-    for (int32_t id : world->UnlockedFunctions) unlocked += (unlocked.empty() ? "" : ",") + std::to_string(id);
+    for (int32_t id : world->UnlockedFunctions) {
+        if (!unlocked.empty()) unlocked += ',';
+        unlocked += std::to_string(id);
+    }
     nlohmann::json upgrades = world->UpgradeItems;
     const CharacterComponent& player = *world->MainCharacter;
     return fmt::format("{} {} {} {} {} {} {} {} {} {}", world->Level, player.TempMoney, desk ? desk->Money : 0, tills,

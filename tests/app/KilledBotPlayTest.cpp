@@ -99,7 +99,10 @@ Saved Read(const sk::SettingsStore& store) {
             if (r.value("Id", 0) == -s.Level) s.Desk = r.value("Capacity", int64_t{0});
     if (auto ids = store.GetJson(Key("UnlockedFunctions", s.Level))) {
         std::string text;
-        for (auto& id : *ids) text += (text.empty() ? "" : ",") + std::to_string(id.get<int>());
+        for (auto& id : *ids) {
+            if (!text.empty()) text += ',';
+            text += std::to_string(id.get<int>());
+        }
         s.Unlocked = text.empty() ? "-" : text;
     }
     if (auto up = store.GetJson(Key("UpgradeItem", s.Level))) s.Upgrades = *up;
