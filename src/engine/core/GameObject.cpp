@@ -15,16 +15,18 @@ GameObject::~GameObject() {
     m_Components.clear();
 }
 
-bool GameObject::ActiveInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->m_Parent)
-        if (!g->m_ActiveSelf) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const bool now = m_ActiveSelf && (!m_Parent || m_Parent->m_ActiveInHierarchy);
+    if (now == m_ActiveInHierarchy) return;  // the children's follow from it and did not change
+    m_ActiveInHierarchy = now;
+    for (auto& c : m_Children) c->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (m_ActiveSelf == active) return;
     bool parentActive = !m_Parent || m_Parent->ActiveInHierarchy();
     m_ActiveSelf = active;
+    RefreshActiveInHierarchy();
     if (!parentActive) return;
     if (active) ComponentLife::HierarchyActivated(this);
     else ComponentLife::HierarchyDeactivated(this);

@@ -29,7 +29,9 @@ public:
     GameObject* parent() const { return m_Parent; }
 
     bool ActiveSelf() const { return m_ActiveSelf; }
-    bool ActiveInHierarchy() const;
+    // Kept up to date by SetActive and re-parenting: it is asked for every
+    // collider and component many times a frame.
+    bool ActiveInHierarchy() const { return m_ActiveInHierarchy; }
     void SetActive(bool active);
 
     template <class T, class... Args>
@@ -96,10 +98,14 @@ private:
     friend class Engine;
     friend class ComponentLife;
     GameObject(Scene* scene, std::string name);
+    // Works out ActiveInHierarchy again from this object's parent, and for
+    // the children when it changed.
+    void RefreshActiveInHierarchy();
 
     std::string m_Name;
     std::string m_Tag = "Untagged";
     bool m_ActiveSelf = true;
+    bool m_ActiveInHierarchy = true;  // this and every parent active
     Scene* m_Scene;
     GameObject* m_Parent = nullptr;
     Transform m_Transform;

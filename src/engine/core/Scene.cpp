@@ -14,6 +14,7 @@ GameObject* Scene::CreateGameObject(const std::string& name, GameObject* parent)
     if (parent) {
         raw->m_Parent = parent;
         raw->m_Scene = parent->m_Scene;
+        raw->m_ActiveInHierarchy = parent->m_ActiveInHierarchy;
         parent->m_Children.push_back(std::move(go));
     } else {
         m_Roots.push_back(std::move(go));
@@ -74,6 +75,7 @@ std::unique_ptr<GameObject> Scene::DetachRoot(GameObject* go) {
 void Scene::AttachRoot(std::unique_ptr<GameObject> go) {
     go->m_Scene = this;
     go->m_Parent = nullptr;
+    go->RefreshActiveInHierarchy();
     m_Roots.push_back(std::move(go));
 }
 

@@ -142,6 +142,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
 
     me->m_Parent = newParent;
+    me->RefreshActiveInHierarchy();
     Touch();
     if (newParent) {
         me->m_Scene = newParent->m_Scene;

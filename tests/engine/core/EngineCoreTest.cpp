@@ -122,6 +122,45 @@ TEST(EngineCore, KeptWorldPosesFollowEveryChangeUpTheChain) {
     }
 }
 
+TEST(EngineCore, ActiveInHierarchyFollowsEverySwitchAndMoveUpTheChain) {
+    Engine e;
+    Scene& s = e.CreateScene("s");
+    Scene& kept = e.CreateScene("kept");
+    GameObject* top = s.CreateGameObject("Top");
+    GameObject* mid = s.CreateGameObject("Mid", top);
+    GameObject* leaf = s.CreateGameObject("Leaf", mid);
+    GameObject* other = s.CreateGameObject("Other");
+    // Active only when it and every parent are, asked of the chain itself.
+    auto expected = [](const GameObject* go) {
+        for (const GameObject* g = go; g; g = g->transform().Parent() ? &g->transform().Parent()->gameObject() : nullptr)
+            if (!g->ActiveSelf()) return false;
+        return true;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"top off", [&] { top->SetActive(false); }},
+        {"leaf off under an inactive top", [&] { leaf->SetActive(false); }},
+        {"top on, leaf still off", [&] { top->SetActive(true); }},
+        {"leaf on", [&] { leaf->SetActive(true); }},
+        {"other off", [&] { other->SetActive(false); }},
+        {"mid moves under the inactive other", [&] { mid->transform().SetParent(&other->transform(), false); }},
+        {"a child made under an inactive parent", [&] { s.CreateGameObject("New", leaf); }},
+        {"other on", [&] { other->SetActive(true); }},
+        {"mid off, then back under top", [&] { mid->SetActive(false); mid->transform().SetParent(&top->transform(), true); }},
+        {"mid to the roots and on", [&] { mid->transform().SetParent(nullptr, false); mid->SetActive(true); }},
+        {"top off, mid kept in another scene", [&] { top->SetActive(false); kept.AttachRoot(s.DetachRoot(mid)); }},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        std::vector<GameObject*> all{top, mid, leaf, other};
+        for (auto& ch : leaf->Children()) all.push_back(ch.get());
+        for (GameObject* go : all) EXPECT_EQ(go->ActiveInHierarchy(), expected(go)) << c.what << ": " << go->name();
+    }
+}
+
 TEST(EngineCore, RoutineEndsWithDeactivation) {
     Engine e;
     Scene& s = e.CreateScene("s");
