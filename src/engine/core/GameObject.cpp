@@ -49,6 +49,7 @@ std::string GameObject::Path() const {
 void GameObject::Destroy() {
     if (m_DestroyRequested) return;
     m_DestroyRequested = true;
+    ++s_DoomStamp;
     if (Engine* e = Engine::TryGet()) e->QueueDestroy(this);
 }
 

@@ -91,6 +91,9 @@ public:
     // components and its children).
     void Destroy();
     bool DestroyRequested() const { return m_DestroyRequested; }
+    // Counts destruction requests and moves to another parent: while it
+    // stands still, no object has come under a doomed parent since.
+    static uint64_t DoomStamp() { return s_DoomStamp; }
 
 private:
     friend class Scene;
@@ -104,6 +107,7 @@ private:
 
     std::string m_Name;
     std::string m_Tag = "Untagged";
+    static inline uint64_t s_DoomStamp = 0;
     bool m_ActiveSelf = true;
     bool m_ActiveInHierarchy = true;  // this and every parent active
     Scene* m_Scene;

@@ -143,6 +143,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
     me->m_Parent = newParent;
     me->RefreshActiveInHierarchy();
+    ++GameObject::s_DoomStamp;
     Touch();
     if (newParent) {
         me->m_Scene = newParent->m_Scene;

@@ -15,9 +15,16 @@ Collider::~Collider() {
 
 bool Collider::BeingDestroyed() const {
     if (!IsAlive()) return true;
-    for (const GameObject* g = &gameObject(); g; g = g->parent())
-        if (g->DestroyRequested()) return true;
-    return false;
+    // The walk up the chain only after a destruction request or a move to
+    // another parent somewhere: asked for every collider every step.
+    const uint64_t stamp = GameObject::DoomStamp();
+    if (m_DoomCheckedAt != stamp) {
+        m_ParentDoomed = false;
+        for (const GameObject* g = &gameObject(); g && !m_ParentDoomed; g = g->parent())
+            m_ParentDoomed = g->DestroyRequested();
+        m_DoomCheckedAt = stamp;
+    }
+    return m_ParentDoomed;
 }
 
 bool Collider::Participates() const { return IsActiveAndEnabled() && !BeingDestroyed(); }

@@ -104,6 +104,9 @@ private:
     bool m_Awake = false;
     bool m_Moving = false;        // in the world's grid of colliders that move
     int32_t m_StillSteps = 0;     // steps since its shape last changed
+    // Whether a parent was doomed, as of GameObject::DoomStamp() m_DoomCheckedAt.
+    mutable uint64_t m_DoomCheckedAt = ~uint64_t{0};
+    mutable bool m_ParentDoomed = false;
 };
 
 }  // namespace sk

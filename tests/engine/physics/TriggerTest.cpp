@@ -157,9 +157,10 @@ TEST_F(TriggerTest, ResizedTriggerBoxTakesEffectNextStep) {
 }
 
 TEST_F(TriggerTest, LeavingTheGameWhileInsideGivesOneExitAndNoLaterStay) {
-    enum class How { DisableCollider, DeactivateObject, DeactivateParent, DestroyObject, DestroyCollider };
+    enum class How { DisableCollider, DeactivateObject, DeactivateParent, DestroyObject, DestroyCollider, DestroyParent,
+                     MoveUnderADoomedObject };
     for (How how : {How::DisableCollider, How::DeactivateObject, How::DeactivateParent, How::DestroyObject,
-                    How::DestroyCollider}) {
+                    How::DestroyCollider, How::DestroyParent, How::MoveUnderADoomedObject}) {
         SCOPED_TRACE(static_cast<int>(how));
         Zone("Zone");
         GameObject* parent = s.CreateGameObject("Group");
@@ -175,6 +176,13 @@ TEST_F(TriggerTest, LeavingTheGameWhileInsideGivesOneExitAndNoLaterStay) {
             case How::DeactivateParent: parent->SetActive(false); break;
             case How::DestroyObject: go->Destroy(); break;
             case How::DestroyCollider: Destroy(sphere); break;
+            case How::DestroyParent: parent->Destroy(); break;
+            case How::MoveUnderADoomedObject: {
+                GameObject* doomed = s.CreateGameObject("Doomed");
+                doomed->Destroy();
+                go->transform().SetParent(&doomed->transform(), true);
+                break;
+            }
         }
         Step(3);
         Log got = Take();
