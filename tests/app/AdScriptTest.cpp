@@ -19,11 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path RunAds(const std::string& script, const std::string& host, int frames) {
-    // Its own folder per test process: other runs of the suite may play at the same time.
-    fs::path dir = fs::path(sk::test::ScratchDir()) /
-                   ("ads_" + std::to_string(::getpid()) + "_" + script + "_" + host + "_" + std::to_string(frames));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = sk::test::FreshScratchFolder("ads_" + script + "_" + host + "_" + std::to_string(frames));
     std::string path = std::string(SHOPKEEPER_CONTENT_DIR) + "/../scripts/play/" + script + ".json";
     std::string cmd = "cd " + dir.string() + " && " + SHOPKEEPER_BINARY + " --headless --frames " +
                       std::to_string(frames) + " --ad-host " + host + " --save save.db --script " + path +

@@ -17,12 +17,7 @@
 namespace {
 namespace fs = std::filesystem;
 
-fs::path Folder(const std::string& name) {
-    fs::path dir = fs::path(sk::test::ScratchDir()) / ("bot_till_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path Folder(const std::string& name) { return sk::test::FreshScratchFolder("bot_till_" + name); }
 
 int RunGame(const fs::path& dir, const std::string& args) {
     std::string cmd = "cd " + dir.string() + " && " + SHOPKEEPER_BINARY + " " + args + " >> run.log 2>&1";

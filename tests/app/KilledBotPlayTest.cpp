@@ -185,9 +185,7 @@ bool AnythingMovedAside(const fs::path& dir) {
 }  // namespace
 
 TEST(KilledBotPlay, FiftyKillsAtRandomMomentsLoseAtMostTheLastFrameAndDuplicateNothing) {
-    const fs::path dir = fs::path(sk::test::ScratchDir()) / "killed_bot";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = sk::test::FreshScratchFolder("killed_bot");
 
     constexpr int kKills = 50;
     std::mt19937 random(20261224);

@@ -12,12 +12,7 @@
 namespace {
 namespace fs = std::filesystem;
 
-fs::path Folder(const std::string& name) {
-    fs::path dir = fs::path(sk::test::ScratchDir()) / ("long_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path Folder(const std::string& name) { return sk::test::FreshScratchFolder("long_" + name); }
 
 int RunGame(const fs::path& dir, const std::string& args) {
     std::string cmd = "cd " + dir.string() + " && " + SHOPKEEPER_BINARY + " --headless --save save.db " + args +

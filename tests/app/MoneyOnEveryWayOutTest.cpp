@@ -62,9 +62,7 @@ std::optional<Saved> Peek(const fs::path& save) {
 
 // A level-one save with 100 on the desk, and a script that walks onto the desk pile.
 fs::path Prepare(const std::string& name) {
-    fs::path dir = fs::path(sk::test::ScratchDir()) / ("wayout_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = sk::test::FreshScratchFolder("wayout_" + name);
     {
         auto store = sk::SettingsStore::Open((dir / "save.db").string());
         store->SetInt("Setting.CurrentLevel", 1);
@@ -197,9 +195,7 @@ TEST(MoneyOnEveryWayOut, TheLedgerHoldsThroughTheScriptedLoops) {
     // with --check every frame's money is accounted for.
     for (const char* name : {"first_loop", "cashier_hired", "upgrade_zone", "exit_to_level2"}) {
         SCOPED_TRACE(name);
-        fs::path dir = fs::path(sk::test::ScratchDir()) / (std::string("ledger_") + name);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        fs::path dir = sk::test::FreshScratchFolder(std::string("ledger_") + name);
         std::string script = std::string(SHOPKEEPER_CONTENT_DIR) + "/../scripts/play/" + name + ".json";
         std::string cmd = "cd " + dir.string() + " && " + SHOPKEEPER_BINARY +
                           " --headless --check --frames 4000 --save save.db --script " + script + " > run.log 2>&1";

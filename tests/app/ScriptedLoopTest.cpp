@@ -13,9 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path RunScript(const std::string& name, int frames) {
-    fs::path dir = fs::path(sk::test::ScratchDir()) / ("loop_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = sk::test::FreshScratchFolder("loop_" + name);
     std::string script = std::string(SHOPKEEPER_CONTENT_DIR) + "/../scripts/play/" + name + ".json";
     std::string cmd = "cd " + dir.string() + " && " + SHOPKEEPER_BINARY + " --headless --frames " +
                       std::to_string(frames) + " --save save.db --script " + script + " > run.log 2>&1";

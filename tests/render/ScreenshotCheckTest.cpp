@@ -43,10 +43,7 @@ bool HasDisplay() {
 // machine as on an idle one; the scripts wait long after their walks and
 // `frames` leaves room.
 Picture Play(const std::string& name, const std::string& script, int frames) {
-    // Its own folder per test process: other runs of the suite may play at the same time.
-    fs::path dir = fs::path(sk::test::ScratchDir()) / ("shot_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = sk::test::FreshScratchFolder("shot_" + name);
     std::ofstream(dir / "script.json") << script;
     // No host: its interstitials and banner would cover what these pictures check.
     std::string cmd = "cd " + dir.string() + " && " + SHOPKEEPER_BINARY + " --ad-host none --save save.db --script script.json --frames " +

@@ -33,4 +33,11 @@ const std::string& ScratchDir() {
     return folder.path;
 }
 
+std::filesystem::path FreshScratchFolder(const std::string& name) {
+    std::filesystem::path dir = std::filesystem::path(ScratchDir()) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
 }  // namespace sk::test
